@@ -1,0 +1,23 @@
+// Pede idade, nome e peso e, se a resposta for s, imprime a ficha; le a resposta aqui.
+#include <iostream>
+
+#include "ficha.h"
+
+int main()
+{
+	int idade = 0;
+	char nome[capacidade_nome + 1] = {};
+	float peso = 0;
+	char resp = resposta_inicial;
+
+	le_dados(&idade, nome, &peso);
+
+	std::cout << std::endl << "Deseja imprimir os dados? (s-sim/n-nao): ";
+	std::cin >> resp;
+
+	if (resp == resposta_sim)
+		imp_dados(idade, nome, peso);
+
+	std::cout << std::endl;
+	return 0;
+}

@@ -1,0 +1,183 @@
+// Apoio dos testes: fork e exec do programa, com tubos para entrada, saida e erro.
+#include "processo.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool programas_windows()
+{
+	return PROGRAMAS_WINDOWS != 0;
+}
+
+std::string com_fim_de_linha(const std::string &texto)
+{
+	if (!programas_windows())
+		return texto;
+	std::string r;
+	for (char c : texto) {
+		if (c == '\n')
+			r += '\r';
+		r += c;
+	}
+	return r;
+}
+
+static void liga(int fd, int alvo)
+{
+	if (fd == -1)
+		close(alvo);
+	else if (fd != alvo)
+		dup2(fd, alvo);
+}
+
+pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
+{
+	std::string lancador = LANCADOR_PROGRAMAS;
+	std::string caminho = std::string(DIRETORIO_PROGRAMAS) + "/" + programa + SUFIXO_PROGRAMAS;
+	std::vector<char *> args;
+
+	if (!lancador.empty())
+		args.push_back(lancador.data());
+	args.push_back(caminho.data());
+	args.push_back(nullptr);
+
+	pid_t pid = fork();
+	if (pid == 0) {
+		// O teste ignora SIGPIPE; o programa deve recebe-lo como de costume.
+		signal(SIGPIPE, SIG_DFL);
+		liga(fd_entrada, 0);
+		liga(fd_saida, 1);
+		liga(fd_erro, 2);
+		execv(args[0], args.data());
+		_exit(127);
+	}
+	return pid;
+}
+
+static long agora_ms()
+{
+	using namespace std::chrono;
+	return static_cast<long>(
+		duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
+{
+	int estado = 0;
+	struct rusage uso = {};
+
+	*terminou = wait4(pid, &estado, opcoes, &uso) == pid;
+	if (!*terminou)
+		return;
+	e->memoria_kb = uso.ru_maxrss;
+	if (WIFEXITED(estado))
+		e->status = WEXITSTATUS(estado);
+	if (WIFSIGNALED(estado))
+		e->sinal = WTERMSIG(estado);
+}
+
+void espera_fim(pid_t pid, int limite_ms, execucao *e)
+{
+	long fim = agora_ms() + limite_ms;
+	bool terminou = false;
+
+	while (agora_ms() < fim) {
+		colhe(pid, WNOHANG, e, &terminou);
+		if (terminou)
+			return;
+		usleep(2000);
+	}
+	e->estourou = true;
+	kill(pid, SIGKILL);
+	colhe(pid, 0, e, &terminou);
+}
+
+// Escreve a entrada e le saida e erro ao mesmo tempo, para nenhum tubo encher e travar.
+static void conversa(int fd_entrada, const std::string &entrada, int fd_saida, int fd_erro,
+		     long fim, execucao *e)
+{
+	size_t enviado = 0;
+	char buf[65536];
+
+	if (fd_entrada != -1 && entrada.empty()) {
+		close(fd_entrada);
+		fd_entrada = -1;
+	}
+	while ((fd_saida != -1 || fd_erro != -1) && agora_ms() < fim) {
+		struct pollfd fds[3] = {{fd_entrada, POLLOUT, 0}, {fd_saida, POLLIN, 0},
+					{fd_erro, POLLIN, 0}};
+		if (poll(fds, 3, 50) < 0 && errno != EINTR)
+			break;
+		if (fd_entrada != -1 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+			ssize_t n = write(fd_entrada, entrada.data() + enviado, entrada.size() - enviado);
+			if (n > 0)
+				enviado += static_cast<size_t>(n);
+			if ((n < 0 && errno != EAGAIN) || enviado == entrada.size()) {
+				close(fd_entrada);
+				fd_entrada = -1;
+			}
+		}
+		int *leitura[2] = {&fd_saida, &fd_erro};
+		std::string *destino[2] = {&e->saida, &e->erro};
+		for (int k = 0; k < 2; k++) {
+			if (*leitura[k] == -1 || !(fds[k + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+				continue;
+			ssize_t n = read(*leitura[k], buf, sizeof buf);
+			if (n > 0) {
+				destino[k]->append(buf, static_cast<size_t>(n));
+			} else if (n == 0 || errno != EINTR) {
+				close(*leitura[k]);
+				*leitura[k] = -1;
+			}
+		}
+	}
+	for (int fd : {fd_entrada, fd_saida, fd_erro})
+		if (fd != -1)
+			close(fd);
+}
+
+static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita,
+		     const std::string &entrada, int limite_ms)
+{
+	execucao e;
+	int saida[2];
+	int erro[2];
+	long fim = agora_ms() + limite_ms;
+
+	signal(SIGPIPE, SIG_IGN);
+	if (pipe2(saida, O_CLOEXEC) != 0 || pipe2(erro, O_CLOEXEC) != 0)
+		return e;
+	pid_t pid = inicia(programa, fd_entrada, saida[1], erro[1]);
+	close(saida[1]);
+	close(erro[1]);
+	if (fd_escrita != -1) {
+		// So o filho le o tubo: se ele sair cedo, a escrita recebe EPIPE.
+		close(fd_entrada);
+		fcntl(fd_escrita, F_SETFL, O_NONBLOCK);
+	}
+	conversa(fd_escrita, entrada, saida[0], erro[0], fim, &e);
+	espera_fim(pid, static_cast<int>(fim - agora_ms()) + 1, &e);
+	return e;
+}
+
+execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
+{
+	int tubo[2];
+
+	if (pipe2(tubo, O_CLOEXEC) != 0)
+		return execucao();
+	return roda(programa, tubo[0], tubo[1], entrada, limite_ms);
+}
+
+execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
+{
+	return roda(programa, fd_entrada, -1, std::string(), limite_ms);
+}

@@ -1,0 +1,26 @@
+// Confere uma tabela de casos contra o programa construido.
+#include "tabela.h"
+
+#include <gtest/gtest.h>
+
+#include "processo.h"
+
+std::string saida_esperada(const caso &c)
+{
+	if (programas_windows() && !c.saida_windows.empty())
+		return c.saida_windows;
+	return com_fim_de_linha(c.saida);
+}
+
+void confere_casos(const std::string &programa, const std::vector<caso> &casos)
+{
+	for (const caso &c : casos) {
+		SCOPED_TRACE(programa + ": " + c.nome);
+		execucao e = executa(programa, c.entrada);
+		EXPECT_EQ(e.saida, saida_esperada(c));
+		EXPECT_EQ(e.status, c.status);
+		EXPECT_EQ(e.sinal, 0);
+		EXPECT_FALSE(e.estourou);
+		EXPECT_EQ(e.erro, "");
+	}
+}

@@ -1,0 +1,22 @@
+// Tabelas de casos de ponta a ponta: entrada, bytes esperados na saida e status.
+#ifndef TABELA_H
+#define TABELA_H
+
+#include <string>
+#include <vector>
+
+struct caso {
+	const char *nome;
+	std::string entrada;
+	std::string saida;	// com \n; no Windows vira \r\n
+	int status;
+	std::string saida_windows = std::string(); // quando o Windows difere de mais que o fim de linha
+};
+
+// Bytes que o programa deve escrever neste caso, na plataforma dos programas.
+std::string saida_esperada(const caso &c);
+
+// Roda cada caso e confere saida, status e erro vazio, dizendo qual caso falhou.
+void confere_casos(const std::string &programa, const std::vector<caso> &casos);
+
+#endif
