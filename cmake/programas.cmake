@@ -4,12 +4,9 @@ add_library(avisos INTERFACE)
 target_compile_options(avisos INTERFACE
 	$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:
 		-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-		-Wcast-qual -Wold-style-cast -Wuseless-cast -Wformat=2 -Wundef>
+		-Wcast-qual -Wold-style-cast -Wformat=2 -Wundef>
+	$<$<CXX_COMPILER_ID:GNU>:-Wuseless-cast>
 	$<$<CXX_COMPILER_ID:MSVC>:/W4>)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-	# -Wuseless-cast so existe no GCC.
-	target_compile_options(avisos INTERFACE -Wno-unknown-warning-option)
-endif()
 
 # Um modulo: biblioteca estatica com o cabecalho na sua propria pasta.
 function(adiciona_modulo alvo)

@@ -21,8 +21,8 @@ TEST(ponta_a_ponta, maiusculas_simples)
 		 p + "ABCDEFGHI \n", 0},
 		{"onze: o decimo primeiro fica sem ler", "abcdefghijk\n", p + "ABCDEFGHIJ\n", 0},
 		{"entrada vazia", "", p + "          \n", 0},
-		{"brancos entre os caracteres", " \t\v\f\ra\n\nb c\td e f g h i j", p + "ABCDEFGHIJ\n",
-		 0},
+		{"brancos entre os caracteres", " \t\v\f\ra\n\nb c\td e f g h i j",
+		 p + "ABCDEFGHIJ\n", 0},
 		{"CR LF", "abcde\r\nfghij\r\n", p + "ABCDEFGHIJ\n", 0},
 		{"maiusculas, digitos e pontuacao intactos", "AZ@[`{09z~", p + "AZ@[`{09Z~\n", 0},
 		{"bytes acima de 127 contam um a um e nao sao brancos", "\xc3\xa1\x85\xa0\xffxyz!?",
@@ -59,10 +59,12 @@ TEST(ponta_a_ponta, maiusculas_por_letra)
 		 h + pedidos(1, 1) + vezes(pedidos(2, 2), 2) + vezes(pedidos(3, 3), 3) +
 			 vezes(pedidos(4, 4), 5) + pedidos(5, 10) + resultado + "ABCDEFGHIJ\n",
 		 0},
-		{"cada byte de uma letra acentuada e recusado", "\xc3\xa1" "bcdefghijk",
+		{"cada byte de uma letra acentuada e recusado",
+		 "\xc3\xa1"
+		 "bcdefghijk",
 		 h + vezes(pedidos(1, 1), 2) + pedidos(1, 10) + resultado + "BCDEFGHIJK\n", 0},
-		{"NUL recusado", "a\0bcdefghij"s, h + pedidos(1, 2) + pedidos(2, 10) + resultado +
-			"ABCDEFGHIJ\n", 0},
+		{"NUL recusado", "a\0bcdefghij"s,
+		 h + pedidos(1, 2) + pedidos(2, 10) + resultado + "ABCDEFGHIJ\n", 0},
 		{"linhas vazias e so de brancos nao pedem de novo", "\n  \n\ta b\r\ncdefghij",
 		 h + pedidos(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
 		{"onze letras: a ultima fica sem ler", "abcdefghijk\n",
@@ -70,8 +72,7 @@ TEST(ponta_a_ponta, maiusculas_por_letra)
 		{"entrada vazia para no primeiro pedido", "", h + pedidos(1, 1) + "\n", 1},
 		{"fim da entrada no quarto pedido", "abc", h + pedidos(1, 4) + "\n", 1},
 		{"nove letras e fim de linha", "abcdefghi\n", h + pedidos(1, 10) + "\n", 1},
-		{"so nao letras e fim da entrada", "12\n3",
-		 h + vezes(pedidos(1, 1), 4) + "\n", 1},
+		{"so nao letras e fim da entrada", "12\n3", h + vezes(pedidos(1, 1), 4) + "\n", 1},
 	};
 	confere_casos("maiusculas_por_letra", casos);
 }

@@ -112,12 +112,13 @@ static void conversa(int fd_entrada, const std::string &entrada, int fd_saida, i
 		fd_entrada = -1;
 	}
 	while ((fd_saida != -1 || fd_erro != -1) && agora_ms() < fim) {
-		struct pollfd fds[3] = {{fd_entrada, POLLOUT, 0}, {fd_saida, POLLIN, 0},
-					{fd_erro, POLLIN, 0}};
+		struct pollfd fds[3] = {
+			{fd_entrada, POLLOUT, 0}, {fd_saida, POLLIN, 0}, {fd_erro, POLLIN, 0}};
 		if (poll(fds, 3, 50) < 0 && errno != EINTR)
 			break;
 		if (fd_entrada != -1 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-			ssize_t n = write(fd_entrada, entrada.data() + enviado, entrada.size() - enviado);
+			ssize_t n = write(fd_entrada, entrada.data() + enviado,
+					  entrada.size() - enviado);
 			if (n > 0)
 				enviado += static_cast<size_t>(n);
 			if ((n < 0 && errno != EAGAIN) || enviado == entrada.size()) {
@@ -128,7 +129,8 @@ static void conversa(int fd_entrada, const std::string &entrada, int fd_saida, i
 		int *leitura[2] = {&fd_saida, &fd_erro};
 		std::string *destino[2] = {&e->saida, &e->erro};
 		for (int k = 0; k < 2; k++) {
-			if (*leitura[k] == -1 || !(fds[k + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+			if (*leitura[k] == -1 ||
+			    !(fds[k + 1].revents & (POLLIN | POLLHUP | POLLERR)))
 				continue;
 			ssize_t n = read(*leitura[k], buf, sizeof buf);
 			if (n > 0) {

@@ -9,10 +9,10 @@
 struct execucao {
 	std::string saida;
 	std::string erro;
-	int status = -1;	// status de saida, ou -1 se nao saiu por si
-	int sinal = 0;		// sinal que o matou, ou 0
-	bool estourou = false;	// passou do limite de tempo e foi morto
-	long memoria_kb = 0;	// pico de memoria residente
+	int status = -1;       // status de saida, ou -1 se nao saiu por si
+	int sinal = 0;         // sinal que o matou, ou 0
+	bool estourou = false; // passou do limite de tempo e foi morto
+	long memoria_kb = 0;   // pico de memoria residente
 };
 
 // Limite que so pega um programa travado, nunca mede velocidade.
@@ -35,7 +35,6 @@ execucao executa(const std::string &programa, const std::string &entrada,
 		 int limite_ms = limite_padrao_ms);
 
 // Idem, com a entrada vinda de um descritor ja aberto (arquivo, pasta, fechado).
-execucao executa_de(const std::string &programa, int fd_entrada,
-		    int limite_ms = limite_padrao_ms);
+execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms = limite_padrao_ms);
 
 #endif

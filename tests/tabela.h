@@ -8,9 +8,10 @@
 struct caso {
 	const char *nome;
 	std::string entrada;
-	std::string saida;	// com \n; no Windows vira \r\n
+	std::string saida; // com \n; no Windows vira \r\n
 	int status;
-	std::string saida_windows = std::string(); // quando o Windows difere de mais que o fim de linha
+	std::string saida_windows =
+		std::string(); // quando o Windows difere de mais que o fim de linha
 };
 
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.

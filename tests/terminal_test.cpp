@@ -1,0 +1,291 @@
+// Conversas passo a passo num pseudo-terminal e por dois tubos: cada pedido aparece antes
+// de o programa esperar, e nada mais aparece ate a resposta ser digitada.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "processo.h"
+
+struct passo {
+	std::string digita; // o que se digita; vazio no primeiro passo
+	std::string mostra; // o que deve aparecer em seguida
+	bool fecha = false; // Ctrl-D no terminal, fim do tubo na conversa por tubos
+};
+
+struct dialogo {
+	const char *nome;
+	const char *programa;
+	std::vector<passo> passos;
+	int status;
+};
+
+struct ligacao {
+	pid_t pid = -1;
+	int escrita = -1; // o teclado do programa
+	int leitura = -1; // a tela do programa
+	int erro = -1;
+	bool terminal = false;
+};
+
+// Bastante para uma maquina lenta; so pega um programa que nunca chega.
+constexpr int espera_maxima_ms = 20000;
+// Depois de o programa parar na leitura, o terminal pode entregar o resto com atraso.
+constexpr int folga_ms = 100;
+// Basta para ver que houve erro; um programa descontrolado nao enche a memoria.
+constexpr size_t maximo_erro = 65536;
+
+static long agora_ms()
+{
+	using namespace std::chrono;
+	return static_cast<long>(
+		duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// O terminal troca cada \n por \r\n; os programas nunca escrevem \r, entao basta tira-lo.
+static std::string normaliza(const std::string &bruto)
+{
+	std::string r;
+	for (size_t k = 0; k < bruto.size(); k++) {
+		if (bruto[k] == '\r' && k + 1 < bruto.size() && bruto[k + 1] == '\n')
+			continue;
+		r += bruto[k];
+	}
+	return r;
+}
+
+// Le o que houver ate o limite; falso quando a tela se fechou.
+static bool le_tela(int fd, int limite_ms, std::string *bruto)
+{
+	struct pollfd p = {fd, POLLIN, 0};
+	char buf[4096];
+
+	if (poll(&p, 1, limite_ms) <= 0)
+		return true;
+	ssize_t n = read(fd, buf, sizeof buf);
+	if (n <= 0)
+		return false; // EIO no terminal, 0 no tubo: o programa saiu
+	bruto->append(buf, static_cast<size_t>(n));
+	return true;
+}
+
+// O programa esta parado num read da sua entrada padrao?
+static bool lendo_entrada(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+	long numero = -1;
+	std::string fd;
+
+	f >> numero >> fd;
+	return numero == SYS_read && fd == "0x0";
+}
+
+static bool pode_ver_chamadas()
+{
+	std::ifstream f("/proc/self/syscall");
+	return f.good();
+}
+
+static bool abre_terminal(const char *programa, ligacao *l)
+{
+	int mestre;
+	int escravo;
+	int erro[2];
+	struct termios modo;
+
+	if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) != 0)
+		return false;
+	// Sem eco, a tela mostra so o que o programa escreve.
+	tcgetattr(escravo, &modo);
+	modo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+	tcsetattr(escravo, TCSANOW, &modo);
+	fcntl(mestre, F_SETFD, FD_CLOEXEC);
+	fcntl(escravo, F_SETFD, FD_CLOEXEC);
+	if (pipe2(erro, O_CLOEXEC) != 0)
+		return false;
+	l->pid = inicia(programa, escravo, escravo, erro[1]);
+	close(escravo);
+	close(erro[1]);
+	l->escrita = mestre;
+	l->leitura = mestre;
+	l->erro = erro[0];
+	l->terminal = true;
+	return true;
+}
+
+static bool abre_tubos(const char *programa, ligacao *l)
+{
+	int entrada[2];
+	int saida[2];
+	int erro[2];
+
+	if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0 ||
+	    pipe2(erro, O_CLOEXEC) != 0)
+		return false;
+	l->pid = inicia(programa, entrada[0], saida[1], erro[1]);
+	close(entrada[0]);
+	close(saida[1]);
+	close(erro[1]);
+	l->escrita = entrada[1];
+	l->leitura = saida[0];
+	l->erro = erro[0];
+	return true;
+}
+
+static void digita(ligacao *l, const passo &p)
+{
+	if (p.fecha && l->terminal) {
+		const char fim = '\x04';
+		ASSERT_EQ(write(l->escrita, &fim, 1), 1);
+	} else if (p.fecha) {
+		close(l->escrita);
+		l->escrita = -1;
+	} else if (!p.digita.empty()) {
+		ASSERT_EQ(write(l->escrita, p.digita.data(), p.digita.size()),
+			  static_cast<ssize_t>(p.digita.size()));
+	}
+}
+
+// Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
+// parou para ler e que nada mais apareceu.
+static void confere_passo(ligacao *l, const passo &p, bool ultimo, std::string *tela)
+{
+	std::string bruto;
+	long fim = agora_ms() + espera_maxima_ms;
+	bool aberta = true;
+
+	while (aberta && normaliza(bruto).size() < p.mostra.size() && agora_ms() < fim)
+		aberta = le_tela(l->leitura, 50, &bruto);
+	if (ultimo) {
+		while (aberta && agora_ms() < fim)
+			aberta = le_tela(l->leitura, 50, &bruto);
+		EXPECT_FALSE(aberta) << "o programa nao terminou";
+	} else {
+		while (!lendo_entrada(l->pid) && agora_ms() < fim)
+			usleep(1000);
+		EXPECT_TRUE(lendo_entrada(l->pid)) << "o programa nao parou para ler";
+		le_tela(l->leitura, folga_ms, &bruto);
+	}
+	*tela += normaliza(bruto);
+	EXPECT_EQ(normaliza(bruto), p.mostra);
+}
+
+static void conversa(const dialogo &d, bool terminal)
+{
+	SCOPED_TRACE(std::string(d.nome) + (terminal ? " (terminal)" : " (tubos)"));
+	ligacao l;
+	std::string tela;
+
+	if (terminal)
+		ASSERT_TRUE(abre_terminal(d.programa, &l));
+	else
+		ASSERT_TRUE(abre_tubos(d.programa, &l));
+	for (size_t k = 0; k < d.passos.size(); k++) {
+		SCOPED_TRACE("passo " + std::to_string(k) + ", tela ate aqui: " + tela);
+		digita(&l, d.passos[k]);
+		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), &tela);
+	}
+
+	execucao e;
+	std::string erro;
+	espera_fim(l.pid, espera_maxima_ms, &e);
+	while (le_tela(l.erro, 0, &erro) && erro.size() < maximo_erro) {
+	}
+	EXPECT_EQ(e.status, d.status);
+	EXPECT_EQ(e.sinal, 0);
+	EXPECT_EQ(erro, "");
+	if (l.escrita != -1 && l.escrita != l.leitura)
+		close(l.escrita);
+	close(l.leitura);
+	close(l.erro);
+}
+
+static std::string pedidos(int de, int ate)
+{
+	std::string r;
+	for (int n = de; n <= ate; n++)
+		r += std::to_string(n) + ".a letra: ";
+	return r;
+}
+
+static const std::string resultado = "Os caracteres resultantes foram: ";
+
+static std::vector<dialogo> dialogos()
+{
+	const std::string h = "Digite 10 letras minusculas \n";
+	const std::vector<passo> ficha = {
+		{"", "Digite sua idade, e tecle ENTER :"},
+		{"25\n", "Digite seu nome completo, ate 50 caracteres, e pressione ENTER: \n"},
+		{"Fulano de Tal\n", "Digite seu peso, e tecle ENTER :"},
+		{"60.5\n", "\nDeseja imprimir os dados? (s-sim/n-nao): "},
+		{"\n", ""},
+		{"s\n", "\nIdade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5 Kg\n\n"},
+	};
+	return {
+		{"espera a decima",
+		 "maiusculas_simples",
+		 {{"", "Digite 10 caracteres e, ENTER :"},
+		  {"abcde\n", ""},
+		  {"fghij\n", resultado + "ABCDEFGHIJ\n"}},
+		 0},
+		{"x1 pede a segunda duas vezes",
+		 "maiusculas_por_letra",
+		 {{"", h + pedidos(1, 1)},
+		  {"x1\n", pedidos(2, 2) + pedidos(2, 2)},
+		  {"\n", ""},
+		  {"bcdefghij\n", pedidos(3, 10) + resultado + "XBCDEFGHIJ\n"}},
+		 0},
+		{"Ctrl-D encerra",
+		 "maiusculas_por_letra",
+		 {{"", h + pedidos(1, 1)}, {"ab\n", pedidos(2, 3)}, {"", "\n", true}},
+		 1},
+		{"uma linha",
+		 "maiusculas_validadas",
+		 {{"", "Digite 10 letras minusculas: "},
+		  {"abcdefghij\n", resultado + "ABCDEFGHIJ\n"}},
+		 0},
+		{"uma linha recusada",
+		 "maiusculas_validadas",
+		 {{"", "Digite 10 letras minusculas: "}, {"abc\n", "Existe caracter invalido\n"}},
+		 10},
+		{"uma linha",
+		 "minusculas_linha",
+		 {{"", "Digite 20 caracteres e, ENTER :"},
+		  {"Ola MUNDO\n", resultado + "ola mundo\n"}},
+		 0},
+		{"quatro pedidos", "ficha_pessoal", ficha, 0},
+		{"quatro pedidos", "ficha_pessoal_resp", ficha, 0},
+	};
+}
+
+TEST(conversa, no_terminal)
+{
+	int mestre;
+	int escravo;
+
+	if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) != 0)
+		GTEST_SKIP() << "sem pseudo-terminal nesta maquina";
+	close(mestre);
+	close(escravo);
+	if (!pode_ver_chamadas())
+		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
+	for (const dialogo &d : dialogos())
+		conversa(d, true);
+}
+
+TEST(conversa, por_dois_tubos)
+{
+	if (!pode_ver_chamadas())
+		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
+	for (const dialogo &d : dialogos())
+		conversa(d, false);
+}
