@@ -1,0 +1,191 @@
+// Falhas do ambiente e entradas hostis: cada programa termina por si, sem sinal e sem
+// nada na saida de erro, e escreve o que escreveria para uma entrada vazia.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "processo.h"
+
+static const std::vector<std::string> programas = {
+	"maiusculas_simples", "maiusculas_por_letra", "maiusculas_validadas",
+	"minusculas_linha",   "ficha_pessoal",	      "ficha_pessoal_resp"};
+
+// Um programa mal comportado nao pode segurar a suite.
+constexpr int limite_falha_ms = 60000;
+
+static void sem_sinal_nem_erro(const execucao &e)
+{
+	EXPECT_FALSE(e.estourou);
+	EXPECT_EQ(e.sinal, 0);
+	EXPECT_EQ(e.erro, "");
+}
+
+TEST(falhas, entrada_fechada_ou_pasta)
+{
+	for (const std::string &p : programas) {
+		SCOPED_TRACE(p);
+		execucao vazia = executa(p, "");
+		int pasta = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		ASSERT_NE(pasta, -1);
+		execucao de_pasta = executa_de(p, pasta, limite_falha_ms);
+		close(pasta);
+		execucao fechada = executa_de(p, -1, limite_falha_ms);
+
+		for (const execucao *e : {&de_pasta, &fechada}) {
+			sem_sinal_nem_erro(*e);
+			EXPECT_EQ(e->saida, vazia.saida);
+			EXPECT_EQ(e->status, vazia.status);
+		}
+	}
+}
+
+// O processo ja terminou: le o que ficou no tubo de erro e o fecha.
+static void colhe_erro(int fd, execucao *e)
+{
+	char buf[4096];
+	ssize_t n;
+
+	while ((n = read(fd, buf, sizeof buf)) > 0)
+		e->erro.append(buf, static_cast<size_t>(n));
+	close(fd);
+}
+
+// Inicia com a entrada vazia e a saida dada, e espera o fim.
+static execucao com_saida(const std::string &p, int fd_saida)
+{
+	execucao e;
+	int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	int erro[2];
+
+	if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
+		return e;
+	pid_t pid = inicia(p, nada, fd_saida, erro[1]);
+	close(nada);
+	close(erro[1]);
+	espera_fim(pid, limite_falha_ms, &e);
+	colhe_erro(erro[0], &e);
+	return e;
+}
+
+// Sem ter onde escrever, o programa so segue ate o fim: a escrita nao tem a quem avisar.
+TEST(falhas, saida_fechada_ou_cheia)
+{
+	for (const std::string &p : programas) {
+		SCOPED_TRACE(p);
+		int cheia = open("/dev/full", O_WRONLY | O_CLOEXEC);
+		ASSERT_NE(cheia, -1);
+		execucao em_cheia = com_saida(p, cheia);
+		close(cheia);
+		execucao em_fechada = com_saida(p, -1);
+
+		sem_sinal_nem_erro(em_cheia);
+		sem_sinal_nem_erro(em_fechada);
+	}
+}
+
+TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
+{
+	for (const std::string &p : programas) {
+		SCOPED_TRACE(p);
+		execucao vazia = executa(p, "");
+		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
+		int saida[2];
+		int erro[2];
+		ASSERT_NE(nada, -1);
+		ASSERT_EQ(pipe2(saida, O_CLOEXEC), 0);
+		ASSERT_EQ(pipe2(erro, O_CLOEXEC), 0);
+		pid_t pid = inicia(p, nada, saida[1], erro[1]);
+		close(nada);
+		close(saida[1]);
+		close(erro[1]);
+		char byte;
+		EXPECT_EQ(read(saida[0], &byte, 1), 1);
+		close(saida[0]);
+
+		execucao e;
+		espera_fim(pid, limite_falha_ms, &e);
+		colhe_erro(erro[0], &e);
+
+		EXPECT_FALSE(e.estourou);
+		EXPECT_EQ(e.erro, "");
+		// Se o programa ja tinha escrito tudo quando o tubo fechou, sai como de costume.
+		if (e.sinal != SIGPIPE) {
+			EXPECT_EQ(e.sinal, 0);
+			EXPECT_EQ(e.status, vazia.status);
+		}
+	}
+}
+
+// Uma so linha de bytes repetidos, num arquivo apagado logo depois de aberto.
+struct linha_enorme {
+	std::string caminho;
+	int fd = -1;
+};
+
+constexpr size_t tamanho_enorme = 300u << 20;
+constexpr size_t bytes_do_comeco = 100;
+// O pico de memoria nao pode crescer com a linha; folga para o ruido do sistema.
+constexpr long folga_memoria_kb = 8192;
+
+static bool cria_linha(char byte, linha_enorme *l)
+{
+	const char *pasta = std::getenv("TMPDIR");
+	l->caminho = std::string(pasta != nullptr ? pasta : "/tmp") + "/linha_enormeXXXXXX";
+	l->fd = mkostemp(l->caminho.data(), O_CLOEXEC);
+	if (l->fd == -1)
+		return false;
+	unlink(l->caminho.c_str());
+	std::string bloco(1u << 20, byte);
+	for (size_t feito = 0; feito < tamanho_enorme; feito += bloco.size())
+		if (write(l->fd, bloco.data(), bloco.size()) != static_cast<ssize_t>(bloco.size()))
+			return false;
+	return write(l->fd, "\n", 1) == 1;
+}
+
+static void confere_linha_enorme(const std::string &p, char byte)
+{
+	SCOPED_TRACE(p + " com a linha de '" + std::string(1, byte) + "'");
+	linha_enorme l;
+	ASSERT_TRUE(cria_linha(byte, &l));
+	ASSERT_EQ(lseek(l.fd, 0, SEEK_SET), 0);
+
+	execucao grande = executa_de(p, l.fd, limite_falha_ms);
+	close(l.fd);
+	execucao comeco = executa(p, std::string(bytes_do_comeco, byte));
+
+	sem_sinal_nem_erro(grande);
+	EXPECT_EQ(grande.saida, comeco.saida);
+	EXPECT_EQ(grande.status, comeco.status);
+	EXPECT_LE(grande.memoria_kb, comeco.memoria_kb + folga_memoria_kb);
+}
+
+TEST(falhas, linha_de_300_mib)
+{
+	confere_linha_enorme("maiusculas_validadas", 'a');
+	confere_linha_enorme("minusculas_linha", 'A');
+	confere_linha_enorme("ficha_pessoal", '7');
+}
+
+TEST(falhas, dois_milhoes_de_recusas)
+{
+	constexpr int recusas = 2000000;
+	std::string esperada = "Digite 10 letras minusculas \n";
+	for (int k = 0; k <= recusas; k++)
+		esperada += "1.a letra: ";
+	for (int n = 2; n <= 10; n++)
+		esperada += std::to_string(n) + ".a letra: ";
+	esperada += "Os caracteres resultantes foram: ABCDEFGHIJ\n";
+
+	execucao e = executa("maiusculas_por_letra",
+			     std::string(recusas, '1') + "abcdefghij\n", limite_falha_ms);
+	sem_sinal_nem_erro(e);
+	EXPECT_EQ(e.status, 0);
+	EXPECT_TRUE(e.saida == esperada) << "a saida difere; tamanhos " << e.saida.size()
+					 << " e " << esperada.size();
+}
