@@ -89,10 +89,23 @@ static bool lendo_entrada(pid_t pid)
 	return numero == SYS_read && fd == "0x0";
 }
 
+// Quantas chamadas read o programa ja fez; -1 se nao da para ver.
+static long leituras(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+	std::string campo;
+	long valor = -1;
+
+	while (f >> campo >> valor)
+		if (campo == "syscr:")
+			return valor;
+	return -1;
+}
+
 static bool pode_ver_chamadas()
 {
 	std::ifstream f("/proc/self/syscall");
-	return f.good();
+	return f.good() && leituras(getpid()) >= 0;
 }
 
 static bool abre_terminal(const char *programa, ligacao *l)
@@ -156,13 +169,16 @@ static void digita(ligacao *l, const passo &p)
 }
 
 // Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
-// parou para ler e que nada mais apareceu.
-static void confere_passo(ligacao *l, const passo &p, bool ultimo, std::string *tela)
+// parou para ler e que nada mais apareceu. O terminal entrega o que se digita com atraso:
+// antes de olhar a espera, o programa tem de ter feito um read depois de "antes".
+static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, std::string *tela)
 {
 	std::string bruto;
 	long fim = agora_ms() + espera_maxima_ms;
 	bool aberta = true;
 
+	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
+		usleep(1000);
 	while (aberta && normaliza(bruto).size() < p.mostra.size() && agora_ms() < fim)
 		aberta = le_tela(l->leitura, 50, &bruto);
 	if (ultimo) {
@@ -191,8 +207,9 @@ static void conversa(const dialogo &d, bool terminal)
 		ASSERT_TRUE(abre_tubos(d.programa, &l));
 	for (size_t k = 0; k < d.passos.size(); k++) {
 		SCOPED_TRACE("passo " + std::to_string(k) + ", tela ate aqui: " + tela);
+		long antes = leituras(l.pid);
 		digita(&l, d.passos[k]);
-		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), &tela);
+		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), antes, &tela);
 	}
 
 	execucao e;
