@@ -12,9 +12,9 @@
 
 #include "processo.h"
 
-static const std::vector<std::string> programas = {
-	"maiusculas_simples", "maiusculas_por_letra", "maiusculas_validadas",
-	"minusculas_linha",   "ficha_pessoal",	      "ficha_pessoal_resp"};
+static const std::vector<std::string> programas = {"maiusculas_simples",   "maiusculas_por_letra",
+						   "maiusculas_validadas", "minusculas_linha",
+						   "ficha_pessoal",        "ficha_pessoal_resp"};
 
 // Um programa mal comportado nao pode segurar a suite.
 constexpr int limite_falha_ms = 60000;
@@ -182,10 +182,10 @@ TEST(falhas, dois_milhoes_de_recusas)
 		esperada += std::to_string(n) + ".a letra: ";
 	esperada += "Os caracteres resultantes foram: ABCDEFGHIJ\n";
 
-	execucao e = executa("maiusculas_por_letra",
-			     std::string(recusas, '1') + "abcdefghij\n", limite_falha_ms);
+	execucao e = executa("maiusculas_por_letra", std::string(recusas, '1') + "abcdefghij\n",
+			     limite_falha_ms);
 	sem_sinal_nem_erro(e);
 	EXPECT_EQ(e.status, 0);
-	EXPECT_TRUE(e.saida == esperada) << "a saida difere; tamanhos " << e.saida.size()
-					 << " e " << esperada.size();
+	EXPECT_TRUE(e.saida == esperada)
+		<< "a saida difere; tamanhos " << e.saida.size() << " e " << esperada.size();
 }
