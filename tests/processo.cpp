@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -53,6 +54,13 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 	if (pid == 0) {
 		// O teste ignora SIGPIPE; o programa deve recebe-lo como de costume.
 		signal(SIGPIPE, SIG_DFL);
+		// Um relatorio de sanitizador nunca se passa pelo status do proprio programa.
+		setenv("ASAN_OPTIONS", "exitcode=86", 0);
+		setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+		if (!lancador.empty()) {
+			setenv("WINEPREFIX", PREFIXO_WINE, 1);
+			setenv("WINEDEBUG", "-all", 1);
+		}
 		liga(fd_entrada, 0);
 		liga(fd_saida, 1);
 		liga(fd_erro, 2);
