@@ -15,7 +15,8 @@ static void le_numero(struct entrada *e, char *numero)
 	int c = le_nao_branco(e);
 
 	while (c != -1 && n < TAMANHO_NUMERO - 1 &&
-	       ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+	       ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' ||
+		c == 'E')) {
 		numero[n++] = (char)c;
 		c = le_byte(e);
 	}
