@@ -1,0 +1,38 @@
+#!/bin/sh
+# Gera o .deb, extrai numa pasta de rascunho e roda um programa de dentro dele.
+# Uso: pacote.sh PASTA_DA_CONSTRUCAO
+set -eu
+construcao=$1
+rascunho=$construcao/rascunho_pacote
+rm -rf "$rascunho"
+mkdir -p "$rascunho"
+
+cpack --config "$construcao/CPackConfig.cmake" -G DEB -B "$rascunho" >"$rascunho/cpack.log" 2>&1 ||
+	{ cat "$rascunho/cpack.log"; exit 1; }
+deb=$(ls "$rascunho"/*.deb)
+dpkg-deb -x "$deb" "$rascunho/raiz"
+
+for p in maiusculas_simples maiusculas_por_letra maiusculas_validadas minusculas_linha \
+	ficha_pessoal ficha_pessoal_resp; do
+	test -x "$rascunho/raiz/usr/bin/$p" || { echo "falta usr/bin/$p"; exit 1; }
+	test -f "$rascunho/raiz/usr/share/man/man1/$p.1.gz" || { echo "falta a pagina de $p"; exit 1; }
+	gzip -dc "$rascunho/raiz/usr/share/man/man1/$p.1.gz" >"$rascunho/$p.1"
+	sh "$(dirname "$0")/manual.sh" "$rascunho/$p.1"
+done
+test -f "$rascunho/raiz/usr/share/doc/programas-console/README.md"
+test -f "$rascunho/raiz/usr/share/doc/programas-console/LICENSE"
+
+saida=$(printf 'abcDEfghij\n' | "$rascunho/raiz/usr/bin/maiusculas_validadas")
+esperada='Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ'
+[ "$saida" = "$esperada" ] || { echo "saida inesperada: $saida"; exit 1; }
+status=0
+printf 'abc\n' | "$rascunho/raiz/usr/bin/maiusculas_validadas" >/dev/null || status=$?
+[ "$status" -eq 10 ] || { echo "status $status em vez de 10"; exit 1; }
+
+dpkg-deb -f "$deb" Package Version Maintainer Section
+depende=$(dpkg-deb -f "$deb" Depends)
+if [ "$LIGACAO_ESTATICA" = ON ] && [ -n "$depende" ]; then
+	echo "programas estaticos nao deviam depender de nada: $depende"
+	exit 1
+fi
+echo "pacote $(basename "$deb") ok; depende de: ${depende:-nada}"
