@@ -7,8 +7,6 @@
 
 using namespace std::string_literals;
 
-static const std::string resultado = "Os caracteres resultantes foram: ";
-
 TEST(ponta_a_ponta, maiusculas_simples)
 {
 	const std::string p = "Digite 10 caracteres e, ENTER :" + resultado;
@@ -32,14 +30,6 @@ TEST(ponta_a_ponta, maiusculas_simples)
 	confere_casos("maiusculas_simples", casos);
 }
 
-static std::string pedidos(int de, int ate)
-{
-	std::string r;
-	for (int n = de; n <= ate; n++)
-		r += std::to_string(n) + ".a letra: ";
-	return r;
-}
-
 static std::string vezes(const std::string &texto, int n)
 {
 	std::string r;
@@ -52,27 +42,35 @@ TEST(ponta_a_ponta, maiusculas_por_letra)
 {
 	const std::string h = "Digite 10 letras minusculas \n";
 	const std::vector<caso> casos = {
-		{"exemplo", "abcdefghij\n", h + pedidos(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		{"exemplo", "abcdefghij\n",
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
 		{"x1: o segundo pedido sai duas vezes", "x1\nbcdefghij\n",
-		 h + pedidos(1, 2) + pedidos(2, 10) + resultado + "XBCDEFGHIJ\n", 0},
+		 h + pedidos_de_letra(1, 2) + pedidos_de_letra(2, 10) + resultado + "XBCDEFGHIJ\n",
+		 0},
 		{"maiusculas aceitas, digitos e pontuacao pedidos de novo", "A1b?.C@[`{defghij",
-		 h + pedidos(1, 1) + vezes(pedidos(2, 2), 2) + vezes(pedidos(3, 3), 3) +
-			 vezes(pedidos(4, 4), 5) + pedidos(5, 10) + resultado + "ABCDEFGHIJ\n",
+		 h + pedidos_de_letra(1, 1) + vezes(pedidos_de_letra(2, 2), 2) +
+			 vezes(pedidos_de_letra(3, 3), 3) + vezes(pedidos_de_letra(4, 4), 5) +
+			 pedidos_de_letra(5, 10) + resultado + "ABCDEFGHIJ\n",
 		 0},
 		{"cada byte de uma letra acentuada e recusado",
 		 "\xc3\xa1"
 		 "bcdefghijk",
-		 h + vezes(pedidos(1, 1), 2) + pedidos(1, 10) + resultado + "BCDEFGHIJK\n", 0},
+		 h + vezes(pedidos_de_letra(1, 1), 2) + pedidos_de_letra(1, 10) + resultado +
+			 "BCDEFGHIJK\n",
+		 0},
 		{"NUL recusado", "a\0bcdefghij"s,
-		 h + pedidos(1, 2) + pedidos(2, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		 h + pedidos_de_letra(1, 2) + pedidos_de_letra(2, 10) + resultado + "ABCDEFGHIJ\n",
+		 0},
 		{"linhas vazias e so de brancos nao pedem de novo", "\n  \n\ta b\r\ncdefghij",
-		 h + pedidos(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
 		{"onze letras: a ultima fica sem ler", "abcdefghijk\n",
-		 h + pedidos(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
-		{"entrada vazia para no primeiro pedido", "", h + pedidos(1, 1) + "\n", 1},
-		{"fim da entrada no quarto pedido", "abc", h + pedidos(1, 4) + "\n", 1},
-		{"nove letras e fim de linha", "abcdefghi\n", h + pedidos(1, 10) + "\n", 1},
-		{"so nao letras e fim da entrada", "12\n3", h + vezes(pedidos(1, 1), 4) + "\n", 1},
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		{"entrada vazia para no primeiro pedido", "", h + pedidos_de_letra(1, 1) + "\n", 1},
+		{"fim da entrada no quarto pedido", "abc", h + pedidos_de_letra(1, 4) + "\n", 1},
+		{"nove letras e fim de linha", "abcdefghi\n", h + pedidos_de_letra(1, 10) + "\n",
+		 1},
+		{"so nao letras e fim da entrada", "12\n3",
+		 h + vezes(pedidos_de_letra(1, 1), 4) + "\n", 1},
 	};
 	confere_casos("maiusculas_por_letra", casos);
 }

@@ -70,7 +70,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 	return pid;
 }
 
-static long agora_ms()
+long agora_ms()
 {
 	using namespace std::chrono;
 	return static_cast<long>(

@@ -18,6 +18,9 @@ struct execucao {
 // Limite que so pega um programa travado, nunca mede velocidade.
 constexpr int limite_padrao_ms = 120000;
 
+// Relogio monotono em milissegundos, para os limites de espera.
+long agora_ms();
+
 // Verdadeiro quando os programas sao .exe rodados sob o wine.
 bool programas_windows();
 

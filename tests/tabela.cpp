@@ -5,6 +5,16 @@
 
 #include "processo.h"
 
+const std::string resultado = "Os caracteres resultantes foram: ";
+
+std::string pedidos_de_letra(int de, int ate)
+{
+	std::string r;
+	for (int n = de; n <= ate; n++)
+		r += std::to_string(n) + ".a letra: ";
+	return r;
+}
+
 std::string saida_esperada(const caso &c)
 {
 	if (programas_windows() && !c.saida_windows.empty())

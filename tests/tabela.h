@@ -14,6 +14,12 @@ struct caso {
 		std::string(); // quando o Windows difere de mais que o fim de linha
 };
 
+// Rotulo do resultado dos quatro programas de letras.
+extern const std::string resultado;
+
+// Os pedidos "N.a letra: " de maiusculas_por_letra, de um numero ate outro.
+std::string pedidos_de_letra(int de, int ate);
+
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.
 std::string saida_esperada(const caso &c);
 

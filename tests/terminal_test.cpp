@@ -2,7 +2,6 @@
 // de o programa esperar, e nada mais aparece ate a resposta ser digitada.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "processo.h"
+#include "tabela.h"
 
 struct passo {
 	std::string digita; // o que se digita; vazio no primeiro passo
@@ -43,13 +43,6 @@ constexpr int espera_maxima_ms = 20000;
 constexpr int folga_ms = 100;
 // Basta para ver que houve erro; um programa descontrolado nao enche a memoria.
 constexpr size_t maximo_erro = 65536;
-
-static long agora_ms()
-{
-	using namespace std::chrono;
-	return static_cast<long>(
-		duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // O terminal troca cada \n por \r\n; os programas nunca escrevem \r, entao basta tira-lo.
 static std::string normaliza(const std::string &bruto)
@@ -226,16 +219,6 @@ static void conversa(const dialogo &d, bool terminal)
 	close(l.erro);
 }
 
-static std::string pedidos(int de, int ate)
-{
-	std::string r;
-	for (int n = de; n <= ate; n++)
-		r += std::to_string(n) + ".a letra: ";
-	return r;
-}
-
-static const std::string resultado = "Os caracteres resultantes foram: ";
-
 static std::vector<dialogo> dialogos()
 {
 	const std::string h = "Digite 10 letras minusculas \n";
@@ -256,14 +239,16 @@ static std::vector<dialogo> dialogos()
 		 0},
 		{"x1 pede a segunda duas vezes",
 		 "maiusculas_por_letra",
-		 {{"", h + pedidos(1, 1)},
-		  {"x1\n", pedidos(2, 2) + pedidos(2, 2)},
+		 {{"", h + pedidos_de_letra(1, 1)},
+		  {"x1\n", pedidos_de_letra(2, 2) + pedidos_de_letra(2, 2)},
 		  {"\n", ""},
-		  {"bcdefghij\n", pedidos(3, 10) + resultado + "XBCDEFGHIJ\n"}},
+		  {"bcdefghij\n", pedidos_de_letra(3, 10) + resultado + "XBCDEFGHIJ\n"}},
 		 0},
 		{"Ctrl-D encerra",
 		 "maiusculas_por_letra",
-		 {{"", h + pedidos(1, 1)}, {"ab\n", pedidos(2, 3)}, {"", "\n", true}},
+		 {{"", h + pedidos_de_letra(1, 1)},
+		  {"ab\n", pedidos_de_letra(2, 3)},
+		  {"", "\n", true}},
 		 1},
 		{"uma linha",
 		 "maiusculas_validadas",
