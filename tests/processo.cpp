@@ -1,6 +1,7 @@
 // Apoio dos testes: fork e exec do programa, com tubos para entrada, saida e erro.
 #include "processo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -178,13 +179,31 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 	return e;
 }
 
+// Sob o wine, um .exe as vezes nem parte: trava ou sai sem escrever nada. Todo programa
+// escreve o seu pedido antes de ler, entao isso e falha do wine, e vale tentar de novo.
+constexpr int tentativas_wine = 3;
+constexpr int limite_wine_ms = 30000;
+
+static bool wine_nao_partiu(const execucao &e)
+{
+	return e.saida.empty() && e.erro.empty() && (e.estourou || e.status != 0);
+}
+
 execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
 {
-	int tubo[2];
+	bool wine = programas_windows();
+	execucao e;
 
-	if (pipe2(tubo, O_CLOEXEC) != 0)
-		return execucao();
-	return roda(programa, tubo[0], tubo[1], entrada, limite_ms);
+	for (int tentativa = 1; tentativa <= (wine ? tentativas_wine : 1); tentativa++) {
+		int tubo[2];
+		if (pipe2(tubo, O_CLOEXEC) != 0)
+			return execucao();
+		e = roda(programa, tubo[0], tubo[1], entrada,
+			 wine ? std::min(limite_ms, limite_wine_ms) : limite_ms);
+		if (!wine || !wine_nao_partiu(e))
+			break;
+	}
+	return e;
 }
 
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
