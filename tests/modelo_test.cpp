@@ -377,59 +377,55 @@ static unsigned semente()
 				: 20261222u;
 }
 
-template <typename preve, typename gera>
-static void confere_modelo(const std::string &programa, preve prever, gera gerar)
+// Cada programa com o seu modelo e o sorteio das suas entradas.
+struct conferencia {
+	const char *programa;
+	previsao (*prever)(leitor);
+	bool ficha; // entradas de ficha ou de letras
+};
+
+static const conferencia conferencias[] = {
+	{"maiusculas_simples", preve_maiusculas_simples, false},
+	{"maiusculas_por_letra", preve_maiusculas_por_letra, false},
+	{"maiusculas_validadas", preve_maiusculas_validadas, false},
+	{"minusculas_linha", preve_minusculas_linha, false},
+	{"ficha_pessoal", preve_ficha, true},
+	{"ficha_pessoal_resp", preve_ficha, true},
+};
+
+// O gtest mostra o parametro pelo nome do programa, nao pelos seus bytes.
+static void PrintTo(const conferencia &c, std::ostream *os)
 {
+	*os << c.programa;
+}
+
+class modelo : public testing::TestWithParam<conferencia>
+{
+};
+
+TEST_P(modelo, preve_a_saida)
+{
+	const conferencia &c = GetParam();
 	sorteio s{std::mt19937(semente())};
+
 	for (int k = 0; k < sorteios_por_programa; k++) {
-		std::string entrada = gerar(s);
+		std::string entrada = c.ficha ? s.entrada_de_ficha() : s.entrada_de_letras();
 		leitor l;
 		l.dados = como_o_programa_le(entrada);
-		previsao p = prever(l);
-		execucao e = executa(programa, entrada);
-		SCOPED_TRACE(programa + ", sorteio " + std::to_string(k) + " da semente " +
-			     std::to_string(semente()) + ", entrada " +
+		previsao p = c.prever(l);
+		execucao e = executa(c.programa, entrada);
+		SCOPED_TRACE(std::string(c.programa) + ", sorteio " + std::to_string(k) +
+			     " da semente " + std::to_string(semente()) + ", entrada " +
 			     testing::PrintToString(entrada));
 		EXPECT_EQ(e.saida, com_fim_de_linha(p.saida));
 		EXPECT_EQ(e.status, p.status);
 		EXPECT_EQ(e.erro, "");
-		if (testing::Test::HasFailure())
+		if (HasFailure())
 			return;
 	}
 }
 
-TEST(modelo, maiusculas_simples)
-{
-	confere_modelo("maiusculas_simples", preve_maiusculas_simples,
-		       [](sorteio &s) { return s.entrada_de_letras(); });
-}
-
-TEST(modelo, maiusculas_por_letra)
-{
-	confere_modelo("maiusculas_por_letra", preve_maiusculas_por_letra,
-		       [](sorteio &s) { return s.entrada_de_letras(); });
-}
-
-TEST(modelo, maiusculas_validadas)
-{
-	confere_modelo("maiusculas_validadas", preve_maiusculas_validadas,
-		       [](sorteio &s) { return s.entrada_de_letras(); });
-}
-
-TEST(modelo, minusculas_linha)
-{
-	confere_modelo("minusculas_linha", preve_minusculas_linha,
-		       [](sorteio &s) { return s.entrada_de_letras(); });
-}
-
-TEST(modelo, ficha_pessoal)
-{
-	confere_modelo("ficha_pessoal", preve_ficha,
-		       [](sorteio &s) { return s.entrada_de_ficha(); });
-}
-
-TEST(modelo, ficha_pessoal_resp)
-{
-	confere_modelo("ficha_pessoal_resp", preve_ficha,
-		       [](sorteio &s) { return s.entrada_de_ficha(); });
-}
+INSTANTIATE_TEST_SUITE_P(programas, modelo, testing::ValuesIn(conferencias),
+			 [](const testing::TestParamInfo<conferencia> &i) {
+				 return std::string(i.param.programa);
+			 });
