@@ -40,11 +40,21 @@ static void liga(int fd, int alvo)
 		dup2(fd, alvo);
 }
 
+static std::string com_opcoes_de_antes(const char *variavel, const char *nossas)
+{
+	const char *antes = std::getenv(variavel);
+	return antes != nullptr ? std::string(antes) + ":" + nossas : nossas;
+}
+
 pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
 {
 	std::string lancador = LANCADOR_PROGRAMAS;
 	std::string caminho = std::string(DIRETORIO_PROGRAMAS) + "/" + programa + SUFIXO_PROGRAMAS;
 	std::vector<char *> args;
+	// Um relatorio de sanitizador nunca se passa pelo status do proprio programa: os
+	// status 86 e 87 vem por ultimo, e por isso valem sobre outras opcoes dadas.
+	std::string asan = com_opcoes_de_antes("ASAN_OPTIONS", "exitcode=86");
+	std::string ubsan = com_opcoes_de_antes("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
 
 	if (!lancador.empty())
 		args.push_back(lancador.data());
@@ -55,9 +65,8 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 	if (pid == 0) {
 		// O teste ignora SIGPIPE; o programa deve recebe-lo como de costume.
 		signal(SIGPIPE, SIG_DFL);
-		// Um relatorio de sanitizador nunca se passa pelo status do proprio programa.
-		setenv("ASAN_OPTIONS", "exitcode=86", 0);
-		setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+		setenv("ASAN_OPTIONS", asan.c_str(), 1);
+		setenv("UBSAN_OPTIONS", ubsan.c_str(), 1);
 		if (!lancador.empty()) {
 			setenv("WINEPREFIX", PREFIXO_WINE, 1);
 			setenv("WINEDEBUG", "-all", 1);
