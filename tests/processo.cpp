@@ -188,14 +188,15 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 	return e;
 }
 
-// Sob o wine, um .exe as vezes nem parte: trava ou sai sem escrever nada. Todo programa
-// escreve o seu pedido antes de ler, entao isso e falha do wine, e vale tentar de novo.
+// Sob o wine, um .exe as vezes nem parte (sai sem escrever nada, embora todo programa
+// escreva o seu pedido antes de ler) ou nao termina depois de escrever tudo. Os
+// programas sao deterministas: uma falha deles se repete em toda tentativa.
 constexpr int tentativas_wine = 3;
 constexpr int limite_wine_ms = 30000;
 
-static bool wine_nao_partiu(const execucao &e)
+static bool wine_falhou(const execucao &e)
 {
-	return e.saida.empty() && e.erro.empty() && (e.estourou || e.status != 0);
+	return e.estourou || (e.saida.empty() && e.erro.empty() && e.status != 0);
 }
 
 execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
@@ -209,7 +210,7 @@ execucao executa(const std::string &programa, const std::string &entrada, int li
 			return execucao();
 		e = roda(programa, tubo[0], tubo[1], entrada,
 			 wine ? std::min(limite_ms, limite_wine_ms) : limite_ms);
-		if (!wine || !wine_nao_partiu(e))
+		if (!wine || !wine_falhou(e))
 			break;
 	}
 	return e;
