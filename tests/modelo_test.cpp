@@ -81,15 +81,27 @@ static std::string junta_sinal(leitor *l)
 	return "";
 }
 
-static void le_inteiro(leitor *l, int *n)
+// Comeco das leituras de numero: pula brancos e junta o sinal e os digitos.
+// Falso se a entrada ja parou.
+static bool comeca_numero(leitor *l, std::string *sinal, std::string *digitos)
 {
 	if (parado(*l)) {
 		l->falhou = true;
-		return;
+		return false;
 	}
 	pula_brancos(l);
-	std::string texto = junta_sinal(l);
-	std::string digitos = junta_digitos(l);
+	*sinal = junta_sinal(l);
+	*digitos = junta_digitos(l);
+	return true;
+}
+
+static void le_inteiro(leitor *l, int *n)
+{
+	std::string texto;
+	std::string digitos;
+
+	if (!comeca_numero(l, &texto, &digitos))
+		return;
 	if (digitos.empty()) {
 		l->falhou = true;
 		return;
@@ -105,13 +117,11 @@ static void le_inteiro(leitor *l, int *n)
 
 static void le_decimal(leitor *l, float *f)
 {
-	if (parado(*l)) {
-		l->falhou = true;
+	std::string texto;
+	std::string digitos;
+
+	if (!comeca_numero(l, &texto, &digitos))
 		return;
-	}
-	pula_brancos(l);
-	std::string texto = junta_sinal(l);
-	std::string digitos = junta_digitos(l);
 	texto += digitos;
 	if (!no_fim(l) && l->dados[l->pos] == '.') {
 		l->pos++;
