@@ -3,7 +3,7 @@ set(MANTENEDOR_PACOTE "Mantenedor dos programas de console <mantenedor@example.o
 	CACHE STRING "Nome e e-mail de quem mantem o pacote .deb")
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME programas-console)
+set(CPACK_PACKAGE_NAME ${nome_pacote})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${MANTENEDOR_PACOTE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programas de console em portugues para aulas de programacao")

@@ -122,41 +122,42 @@ TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
 	}
 }
 
-// Uma so linha de bytes repetidos, num arquivo apagado logo depois de aberto.
-struct linha_enorme {
-	std::string caminho;
-	int fd = -1;
-};
-
 constexpr size_t tamanho_enorme = 300u << 20;
 constexpr size_t bytes_do_comeco = 100;
 // O pico de memoria nao pode crescer com a linha; folga para o ruido do sistema.
 constexpr long folga_memoria_kb = 8192;
 
-static bool cria_linha(char byte, linha_enorme *l)
+// Uma so linha de bytes repetidos, num arquivo apagado logo depois de aberto; devolve o
+// descritor posto no comeco, ou -1.
+static int cria_linha(char byte)
 {
 	const char *pasta = std::getenv("TMPDIR");
-	l->caminho = std::string(pasta != nullptr ? pasta : "/tmp") + "/linha_enormeXXXXXX";
-	l->fd = mkostemp(l->caminho.data(), O_CLOEXEC);
-	if (l->fd == -1)
-		return false;
-	unlink(l->caminho.c_str());
+	std::string caminho =
+		std::string(pasta != nullptr ? pasta : "/tmp") + "/linha_enormeXXXXXX";
+	int fd = mkostemp(caminho.data(), O_CLOEXEC);
+	if (fd == -1)
+		return -1;
+	unlink(caminho.c_str());
 	std::string bloco(1u << 20, byte);
-	for (size_t feito = 0; feito < tamanho_enorme; feito += bloco.size())
-		if (write(l->fd, bloco.data(), bloco.size()) != static_cast<ssize_t>(bloco.size()))
-			return false;
-	return write(l->fd, "\n", 1) == 1;
+	bool escrito = true;
+	for (size_t feito = 0; escrito && feito < tamanho_enorme; feito += bloco.size())
+		escrito =
+			write(fd, bloco.data(), bloco.size()) == static_cast<ssize_t>(bloco.size());
+	if (!escrito || write(fd, "\n", 1) != 1 || lseek(fd, 0, SEEK_SET) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
 }
 
 static void confere_linha_enorme(const std::string &p, char byte)
 {
 	SCOPED_TRACE(p + " com a linha de '" + std::string(1, byte) + "'");
-	linha_enorme l;
-	ASSERT_TRUE(cria_linha(byte, &l));
-	ASSERT_EQ(lseek(l.fd, 0, SEEK_SET), 0);
+	int fd = cria_linha(byte);
+	ASSERT_NE(fd, -1);
 
-	execucao grande = executa_de(p, l.fd, limite_falha_ms);
-	close(l.fd);
+	execucao grande = executa_de(p, fd, limite_falha_ms);
+	close(fd);
 	execucao comeco = executa(p, std::string(bytes_do_comeco, byte));
 
 	sem_sinal_nem_erro(grande);
