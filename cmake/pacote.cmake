@@ -1,12 +1,18 @@
-# Pacote .deb com o CPack: os seis programas, as paginas de manual e a documentacao.
-set(MANTENEDOR_PACOTE "Mantenedor dos programas de console <mantenedor@example.org>"
-	CACHE STRING "Nome e e-mail de quem mantem o pacote .deb")
-
-set(CPACK_GENERATOR DEB)
+# Pacotes com o CPack: o .deb no Linux, o zip no Windows. Os dois levam a versao do projeto.
 set(CPACK_PACKAGE_NAME ${nome_pacote})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${MANTENEDOR_PACOTE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programas de console em portugues para aulas de programacao")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+	set(CPACK_GENERATOR ZIP)
+	set(CPACK_PACKAGE_FILE_NAME ${nome_pacote}-${PROJECT_VERSION}-win64)
+	include(CPack)
+	return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MANTENEDOR_PACOTE})
 # O CPack poe o resumo na primeira linha e recua cada linha do texto longo.
 set(CPACK_PACKAGE_DESCRIPTION "Seis programas interativos pequenos: quatro mudam a caixa das letras
@@ -17,9 +23,8 @@ para scripts e corretores automaticos que comparam a saida byte a byte.")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# As dependencias saem do dpkg-shlibdeps: nenhuma com a ligacao estatica.
+# As dependencias saem do dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 
 include(CPack)

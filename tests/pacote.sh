@@ -1,6 +1,6 @@
 #!/bin/sh
-# Gera o .deb, extrai numa pasta de rascunho e roda um programa de dentro dele.
-# Uso: pacote.sh PASTA_DA_CONSTRUCAO
+# Gera o .deb, extrai numa pasta de rascunho, roda um programa de dentro dele e, se houver
+# lintian, exige zero erros e zero avisos. Uso: pacote.sh PASTA_DA_CONSTRUCAO
 set -eu
 construcao=$1
 rascunho=$construcao/rascunho_pacote
@@ -19,8 +19,12 @@ for p in maiusculas_simples maiusculas_por_letra maiusculas_validadas minusculas
 	gzip -dc "$rascunho/raiz/usr/share/man/man1/$p.1.gz" >"$rascunho/$p.1"
 	sh "$(dirname "$0")/manual.sh" "$rascunho/$p.1"
 done
-test -f "$rascunho/raiz/usr/share/doc/programas-console/README.md"
-test -f "$rascunho/raiz/usr/share/doc/programas-console/LICENSE"
+doc=$rascunho/raiz/usr/share/doc/programas-console
+for f in README.md copyright changelog.gz; do
+	test -f "$doc/$f" || { echo "falta $doc/$f"; exit 1; }
+done
+# A licenca vai dentro do copyright; uma segunda copia seria redundante.
+[ ! -e "$doc/LICENSE" ] || { echo "LICENSE instalado alem do copyright"; exit 1; }
 
 saida=$(printf 'abcDEfghij\n' | "$rascunho/raiz/usr/bin/maiusculas_validadas")
 esperada='Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ'
@@ -34,5 +38,24 @@ depende=$(dpkg-deb -f "$deb" Depends)
 if [ "$LIGACAO_ESTATICA" = ON ] && [ -n "$depende" ]; then
 	echo "programas estaticos nao deviam depender de nada: $depende"
 	exit 1
+fi
+if [ "$LIGACAO_ESTATICA" = OFF ] && [ -z "$depende" ]; then
+	echo "programas dinamicos tem de depender das bibliotecas do C e do C++"
+	exit 1
+fi
+
+if command -v lintian >/dev/null 2>&1; then
+	lintian --pedantic --no-cfg "$deb" >"$rascunho/lintian.log" 2>&1 || true
+	cat "$rascunho/lintian.log"
+	# O pacote de entrega e dinamico. Numa construcao estatica (a padrao), o unico
+	# aviso esperado e justamente o de binario estatico.
+	tolerado='^$'
+	[ "$LIGACAO_ESTATICA" = ON ] && tolerado=' statically-linked-binary '
+	if grep -E '^[EW]: ' "$rascunho/lintian.log" | grep -Ev "$tolerado" >/dev/null; then
+		echo "lintian achou erros ou avisos no pacote"
+		exit 1
+	fi
+else
+	echo "lintian nao instalado: o pacote nao foi conferido por ele"
 fi
 echo "pacote $(basename "$deb") ok; depende de: ${depende:-nada}"

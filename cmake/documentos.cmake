@@ -1,0 +1,28 @@
+# Documentos que acompanham os programas. No Linux: o README, o copyright no formato do
+# Debian (que ja traz a licenca) e o changelog. No Windows: README e LICENSE com CR LF,
+# para o Bloco de Notas mostra-los direito.
+if(WIN32)
+	configure_file(README.md README.txt COPYONLY)
+	configure_file(${PROJECT_BINARY_DIR}/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+	configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+	install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+		DESTINATION ${destino_documentos})
+	return()
+endif()
+
+# No copyright, cada linha da licenca vem recuada de um espaco, e a vazia vira " .".
+file(READ LICENSE TEXTO_LICENCA)
+string(STRIP "${TEXTO_LICENCA}" TEXTO_LICENCA)
+string(REPLACE "\n\n" "\n.\n" TEXTO_LICENCA "${TEXTO_LICENCA}")
+string(REPLACE "\n" "\n " TEXTO_LICENCA " ${TEXTO_LICENCA}")
+configure_file(pacote/copyright.in copyright @ONLY)
+configure_file(pacote/changelog.in changelog @ONLY)
+
+find_program(GZIP_PROGRAMA gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+	COMMAND ${GZIP_PROGRAMA} -9nkf ${PROJECT_BINARY_DIR}/changelog
+	DEPENDS ${PROJECT_BINARY_DIR}/changelog
+	VERBATIM)
+add_custom_target(changelog_comprimido ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+	DESTINATION ${destino_documentos})
