@@ -16,10 +16,10 @@ function(adiciona_modulo alvo)
 	target_link_libraries(${alvo} PRIVATE avisos)
 endfunction()
 
-# Um programa: o main da pasta, ligado ao modulo do seu subsistema.
+# Um programa: o main da pasta, ligado ao modulo do seu subsistema e a conferencia da saida.
 function(adiciona_programa alvo modulo)
 	add_executable(${alvo} main.cpp)
-	target_link_libraries(${alvo} PRIVATE ${modulo} avisos)
+	target_link_libraries(${alvo} PRIVATE ${modulo} saida avisos)
 	if(LIGACAO_ESTATICA AND MSVC)
 		set_property(TARGET ${alvo} PROPERTY
 			MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")

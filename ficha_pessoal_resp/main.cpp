@@ -2,6 +2,10 @@
 #include <iostream>
 
 #include "ficha.h"
+#include "saida.h"
+
+// Nome com que o programa assina a sua mensagem de erro.
+constexpr const char *nome_programa = "ficha_pessoal_resp";
 
 int main()
 {
@@ -19,5 +23,5 @@ int main()
 		imp_dados(idade, nome, peso);
 
 	std::cout << std::endl;
-	return 0;
+	return termina(nome_programa, 0);
 }

@@ -2,6 +2,10 @@
 #include <iostream>
 
 #include "letras.h"
+#include "saida.h"
+
+// Nome com que o programa assina a sua mensagem de erro.
+constexpr const char *nome_programa = "maiusculas_por_letra";
 
 constexpr int total_letras = 10;
 
@@ -29,7 +33,7 @@ int main()
 		if (!pede_letra(i, &nome[i])) {
 			// O proximo prompt do console comeca na sua propria linha.
 			std::cout << std::endl;
-			return status_fim_da_entrada;
+			return termina(nome_programa, status_fim_da_entrada);
 		}
 	}
 
@@ -40,5 +44,5 @@ int main()
 	for (int i = 0; i < total_letras; i++)
 		std::cout << nome[i];
 	std::cout << std::endl;
-	return 0;
+	return termina(nome_programa, 0);
 }

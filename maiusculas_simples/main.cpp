@@ -2,6 +2,10 @@
 #include <iostream>
 
 #include "letras.h"
+#include "saida.h"
+
+// Nome com que o programa assina a sua mensagem de erro.
+constexpr const char *nome_programa = "maiusculas_simples";
 
 constexpr int total_caracteres = 10;
 
@@ -24,5 +28,5 @@ int main()
 	for (int i = 0; i < total_caracteres; i++)
 		std::cout << nome[i];
 	std::cout << std::endl;
-	return 0;
+	return termina(nome_programa, 0);
 }

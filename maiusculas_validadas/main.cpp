@@ -2,6 +2,10 @@
 #include <iostream>
 
 #include "letras.h"
+#include "saida.h"
+
+// Nome com que o programa assina a sua mensagem de erro.
+constexpr const char *nome_programa = "maiusculas_validadas";
 
 constexpr int total_letras = 10;
 
@@ -27,12 +31,12 @@ int main()
 
 	if (!so_letras(nome)) {
 		std::cout << "Existe caracter invalido" << std::endl;
-		return status_invalido;
+		return termina(nome_programa, status_invalido);
 	}
 
 	for (int i = 0; i < total_letras; i++)
 		nome[i] = para_maiuscula(nome[i]);
 
 	std::cout << "Os caracteres resultantes foram: " << nome << std::endl;
-	return 0;
+	return termina(nome_programa, 0);
 }

@@ -2,6 +2,10 @@
 #include <iostream>
 
 #include "letras.h"
+#include "saida.h"
+
+// Nome com que o programa assina a sua mensagem de erro.
+constexpr const char *nome_programa = "minusculas_linha";
 
 constexpr int total_caracteres = 20;
 
@@ -16,5 +20,5 @@ int main()
 		nome[i] = para_minuscula(nome[i]);
 
 	std::cout << "Os caracteres resultantes foram: " << nome << std::endl;
-	return 0;
+	return termina(nome_programa, 0);
 }

@@ -137,8 +137,12 @@ static void le_decimal(leitor *l, float *f)
 		texto += expoente;
 		completo = !expoente.empty();
 	}
+	errno = 0;
 	float v = completo ? std::strtof(texto.c_str(), nullptr) : 0;
-	if (!completo || std::isinf(v)) {
+	// A libstdc++ so recusa o que passa do maior float; a libc++ recusa tambem o que fica
+	// abaixo do menor float normal.
+	bool fora = std::isinf(v) || (programas_libcxx() && errno == ERANGE);
+	if (!completo || fora) {
 		l->falhou = true;
 		return;
 	}

@@ -19,6 +19,11 @@ bool programas_windows()
 	return PROGRAMAS_WINDOWS != 0;
 }
 
+bool programas_libcxx()
+{
+	return PROGRAMAS_LIBCXX != 0;
+}
+
 std::string com_fim_de_linha(const std::string &texto)
 {
 	if (!programas_windows())
@@ -219,4 +224,36 @@ execucao executa(const std::string &programa, const std::string &entrada, int li
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
 {
 	return roda(programa, fd_entrada, -1, std::string(), limite_ms);
+}
+
+void colhe_tubo(int fd, std::string *texto)
+{
+	char buf[4096];
+	ssize_t n;
+
+	while ((n = read(fd, buf, sizeof buf)) > 0)
+		texto->append(buf, static_cast<size_t>(n));
+	close(fd);
+}
+
+execucao executa_com_saida(const std::string &programa, int fd_saida)
+{
+	bool wine = programas_windows();
+	execucao e;
+
+	for (int tentativa = 1; tentativa <= (wine ? tentativas_wine : 1); tentativa++) {
+		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
+		int erro[2];
+		if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
+			return execucao();
+		pid_t pid = inicia(programa, nada, fd_saida, erro[1]);
+		close(nada);
+		close(erro[1]);
+		e = execucao();
+		espera_fim(pid, wine ? limite_wine_ms : limite_padrao_ms, &e);
+		colhe_tubo(erro[0], &e.erro);
+		if (!wine || !wine_falhou(e))
+			break;
+	}
+	return e;
 }

@@ -24,6 +24,9 @@ long agora_ms();
 // Verdadeiro quando os programas sao .exe rodados sob o wine.
 bool programas_windows();
 
+// Verdadeiro quando os programas usam a libc++ do LLVM em vez da libstdc++.
+bool programas_libcxx();
+
 // Troca cada \n pelo fim de linha da plataforma dos programas.
 std::string com_fim_de_linha(const std::string &texto);
 
@@ -39,5 +42,12 @@ execucao executa(const std::string &programa, const std::string &entrada,
 
 // Idem, com a entrada vinda de um descritor ja aberto (arquivo, pasta, fechado).
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms = limite_padrao_ms);
+
+// Le o tubo ate o fim, juntando tudo ao texto, e o fecha.
+void colhe_tubo(int fd, std::string *texto);
+
+// Roda com a entrada vazia e a saida padrao no descritor dado (-1: fechada); colhe erro e
+// status.
+execucao executa_com_saida(const std::string &programa, int fd_saida);
 
 #endif

@@ -5,6 +5,10 @@
 
 #include "processo.h"
 
+const std::vector<std::string> todos_os_programas = {"maiusculas_simples",   "maiusculas_por_letra",
+						     "maiusculas_validadas", "minusculas_linha",
+						     "ficha_pessoal",        "ficha_pessoal_resp"};
+
 const std::string resultado = "Os caracteres resultantes foram: ";
 
 std::string pedidos_de_letra(int de, int ate)
@@ -19,6 +23,8 @@ std::string saida_esperada(const caso &c)
 {
 	if (programas_windows() && !c.saida_windows.empty())
 		return c.saida_windows;
+	if (programas_libcxx() && !c.saida_libcxx.empty())
+		return com_fim_de_linha(c.saida_libcxx);
 	return com_fim_de_linha(c.saida);
 }
 

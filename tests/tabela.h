@@ -12,7 +12,11 @@ struct caso {
 	int status;
 	std::string saida_windows =
 		std::string(); // quando o Windows difere de mais que o fim de linha
+	std::string saida_libcxx = std::string(); // quando a libc++ difere da libstdc++
 };
+
+// Os seis programas, na ordem em que se apresentam.
+extern const std::vector<std::string> todos_os_programas;
 
 // Rotulo do resultado dos quatro programas de letras.
 extern const std::string resultado;
