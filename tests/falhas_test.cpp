@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "processo.h"
-#include "tabela.h"
+#include "casos.h"
 
 // Um programa mal comportado nao pode segurar a suite.
 constexpr int limite_falha_ms = 60000;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "processo.h"
-#include "tabela.h"
+#include "casos.h"
 
 static void confere_erro_de_escrita(const std::string &p, const execucao &e)
 {

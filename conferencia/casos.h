@@ -1,9 +1,11 @@
-// Tabelas de casos de ponta a ponta: entrada, bytes esperados na saida e status.
-#ifndef TABELA_H
-#define TABELA_H
+// Os casos de ponta a ponta: entrada, bytes esperados na saida e status de cada programa.
+#ifndef CASOS_H
+#define CASOS_H
 
 #include <string>
 #include <vector>
+
+#include "processo.h"
 
 struct caso {
 	const char *nome;
@@ -24,10 +26,13 @@ extern const std::string resultado;
 // Os pedidos "N.a letra: " de maiusculas_por_letra, de um numero ate outro.
 std::string pedidos_de_letra(int de, int ate);
 
+// Os casos de um programa.
+std::vector<caso> casos_de(const std::string &programa);
+
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.
 std::string saida_esperada(const caso &c);
 
-// Roda cada caso e confere saida, status e erro vazio, dizendo qual caso falhou.
-void confere_casos(const std::string &programa, const std::vector<caso> &casos);
+// A execucao deu a saida e o status do caso, sem nada na saida de erro e sem morrer.
+bool passou(const caso &c, const execucao &e);
 
 #endif

@@ -1,4 +1,4 @@
-// Apoio dos testes: fork e exec do programa, com tubos para entrada, saida e erro.
+// Roda os programas: fork e exec, com tubos para entrada, saida e erro.
 #include "processo.h"
 
 #include <algorithm>
@@ -8,20 +8,79 @@
 #include <cstdlib>
 #include <vector>
 
+#include "isolamento.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+configuracao configuracao_da_suite()
+{
+	configuracao c;
+	c.pasta = DIRETORIO_PROGRAMAS;
+	c.lancador = LANCADOR_PROGRAMAS;
+	c.sufixo = SUFIXO_PROGRAMAS;
+	c.windows = PROGRAMAS_WINDOWS != 0;
+	c.libcxx = PROGRAMAS_LIBCXX != 0;
+	return c;
+}
+
+// A unica configuracao do processo: a suite nunca a troca, o confere a troca uma vez.
+static configuracao &atual()
+{
+	static configuracao c = configuracao_da_suite();
+	return c;
+}
+
+const configuracao &configuracao_atual()
+{
+	return atual();
+}
+
+void usa_configuracao(const configuracao &c)
+{
+	atual() = c;
+}
+
+std::string caminho_do_programa(const std::string &programa)
+{
+	return atual().pasta + "/" + programa + atual().sufixo;
+}
+
 bool programas_windows()
 {
-	return PROGRAMAS_WINDOWS != 0;
+	return atual().windows;
 }
 
 bool programas_libcxx()
 {
-	return PROGRAMAS_LIBCXX != 0;
+	return atual().libcxx;
+}
+
+std::string visivel(const std::string &bytes)
+{
+	static const char hexa[] = "0123456789abcdef";
+	std::string r = "\"";
+	for (char c : bytes) {
+		auto b = static_cast<unsigned char>(c);
+		if (c == '\n')
+			r += "\\n";
+		else if (c == '\r')
+			r += "\\r";
+		else if (c == '\t')
+			r += "\\t";
+		else if (c == '\0')
+			r += "\\0";
+		else if (c == '"' || c == '\\')
+			r += std::string("\\") + c;
+		else if (b < 32 || b >= 127)
+			r += std::string("\\x") + hexa[b >> 4] + hexa[b & 15];
+		else
+			r += c;
+	}
+	return r + "\"";
 }
 
 std::string com_fim_de_linha(const std::string &texto)
@@ -53,14 +112,17 @@ static std::string com_opcoes_de_antes(const char *variavel, const char *nossas)
 
 pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
 {
-	std::string lancador = LANCADOR_PROGRAMAS;
-	std::string caminho = std::string(DIRETORIO_PROGRAMAS) + "/" + programa + SUFIXO_PROGRAMAS;
+	const configuracao &c = atual();
+	std::string caminho = caminho_do_programa(programa);
 	std::vector<char *> args;
 	// Um relatorio de sanitizador nunca se passa pelo status do proprio programa: os
 	// status 86 e 87 vem por ultimo, e por isso valem sobre outras opcoes dadas.
 	std::string asan = com_opcoes_de_antes("ASAN_OPTIONS", "exitcode=86");
 	std::string ubsan = com_opcoes_de_antes("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
+	std::string lancador = c.lancador;
 
+	if (c.isolado)
+		return inicia_isolado(caminho, fd_entrada, fd_saida, fd_erro);
 	if (!lancador.empty())
 		args.push_back(lancador.data());
 	args.push_back(caminho.data());
@@ -68,7 +130,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 
 	pid_t pid = fork();
 	if (pid == 0) {
-		// O teste ignora SIGPIPE; o programa deve recebe-lo como de costume.
+		// Quem chama ignora SIGPIPE; o programa deve recebe-lo como de costume.
 		signal(SIGPIPE, SIG_DFL);
 		setenv("ASAN_OPTIONS", asan.c_str(), 1);
 		setenv("UBSAN_OPTIONS", ubsan.c_str(), 1);
@@ -100,6 +162,8 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 	*terminou = wait4(pid, &estado, opcoes, &uso) == pid;
 	if (!*terminou)
 		return;
+	if (atual().isolado)
+		encerra_isolado(pid, &e->violacao);
 	e->memoria_kb = uso.ru_maxrss;
 	if (WIFEXITED(estado))
 		e->status = WEXITSTATUS(estado);
@@ -124,9 +188,11 @@ void espera_fim(pid_t pid, int limite_ms, execucao *e)
 }
 
 // Escreve a entrada e le saida e erro ao mesmo tempo, para nenhum tubo encher e travar.
-static void conversa(int fd_entrada, const std::string &entrada, int fd_saida, int fd_erro,
-		     long fim, execucao *e)
+static void conversa(pid_t pid, int fd_entrada, const std::string &entrada, int fd_saida,
+		     int fd_erro, long fim, execucao *e)
 {
+	const size_t maximo = atual().maximo_saida;
+
 	size_t enviado = 0;
 	char buf[65536];
 
@@ -158,6 +224,13 @@ static void conversa(int fd_entrada, const std::string &entrada, int fd_saida, i
 			ssize_t n = read(*leitura[k], buf, sizeof buf);
 			if (n > 0) {
 				destino[k]->append(buf, static_cast<size_t>(n));
+				// Quem escreve sem parar e morto: o resto nao mudaria o veredito.
+				if (destino[k]->size() > maximo) {
+					destino[k]->resize(maximo);
+					e->transbordou = true;
+					kill(pid, SIGKILL);
+					fim = 0;
+				}
 			} else if (n == 0 || errno != EINTR) {
 				close(*leitura[k]);
 				*leitura[k] = -1;
@@ -175,7 +248,7 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 	execucao e;
 	int saida[2];
 	int erro[2];
-	long fim = agora_ms() + limite_ms;
+	long fim = agora_ms() + (limite_ms > 0 ? limite_ms : atual().limite_ms);
 
 	signal(SIGPIPE, SIG_IGN);
 	if (pipe2(saida, O_CLOEXEC) != 0 || pipe2(erro, O_CLOEXEC) != 0)
@@ -183,13 +256,21 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 	pid_t pid = inicia(programa, fd_entrada, saida[1], erro[1]);
 	close(saida[1]);
 	close(erro[1]);
+	if (pid == -1) {
+		close(saida[0]);
+		close(erro[0]);
+		if (fd_escrita != -1)
+			close(fd_escrita);
+		e.violacao = "nao deu para iniciar o programa";
+		return e;
+	}
 	if (fd_escrita != -1) {
 		// So o filho le o tubo: se ele sair cedo, a escrita recebe EPIPE.
 		close(fd_entrada);
 		fcntl(fd_escrita, F_SETFL, O_NONBLOCK);
 	}
-	conversa(fd_escrita, entrada, saida[0], erro[0], fim, &e);
-	espera_fim(pid, static_cast<int>(fim - agora_ms()) + 1, &e);
+	conversa(pid, fd_escrita, entrada, saida[0], erro[0], fim, &e);
+	espera_fim(pid, std::max(static_cast<int>(fim - agora_ms()), 0) + 1, &e);
 	return e;
 }
 
@@ -213,8 +294,9 @@ execucao executa(const std::string &programa, const std::string &entrada, int li
 		int tubo[2];
 		if (pipe2(tubo, O_CLOEXEC) != 0)
 			return execucao();
+		int limite = limite_ms > 0 ? limite_ms : atual().limite_ms;
 		e = roda(programa, tubo[0], tubo[1], entrada,
-			 wine ? std::min(limite_ms, limite_wine_ms) : limite_ms);
+			 wine ? std::min(limite, limite_wine_ms) : limite);
 		if (!wine || !wine_falhou(e))
 			break;
 	}
@@ -250,7 +332,7 @@ execucao executa_com_saida(const std::string &programa, int fd_saida)
 		close(nada);
 		close(erro[1]);
 		e = execucao();
-		espera_fim(pid, wine ? limite_wine_ms : limite_padrao_ms, &e);
+		espera_fim(pid, wine ? limite_wine_ms : atual().limite_ms, &e);
 		colhe_tubo(erro[0], &e.erro);
 		if (!wine || !wine_falhou(e))
 			break;

@@ -1,10 +1,13 @@
 // Conversas passo a passo num pseudo-terminal e por dois tubos: cada pedido aparece antes
 // de o programa esperar, e nada mais aparece ate a resposta ser digitada.
-#include <gtest/gtest.h>
+#include "conversa.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,21 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "casos.h"
 #include "processo.h"
-#include "tabela.h"
-
-struct passo {
-	std::string digita; // o que se digita; vazio no primeiro passo
-	std::string mostra; // o que deve aparecer em seguida
-	bool fecha = false; // Ctrl-D no terminal, fim do tubo na conversa por tubos
-};
-
-struct dialogo {
-	const char *nome;
-	const char *programa;
-	std::vector<passo> passos;
-	int status;
-};
 
 struct ligacao {
 	pid_t pid = -1;
@@ -37,8 +27,14 @@ struct ligacao {
 	bool terminal = false;
 };
 
-// Bastante para uma maquina lenta; so pega um programa que nunca chega.
+// Bastante para uma maquina lenta; so pega um programa que nunca chega. O confere, com o
+// seu limite curto, espera menos.
 constexpr int espera_maxima_ms = 20000;
+
+static int espera_ms()
+{
+	return std::min(espera_maxima_ms, configuracao_atual().limite_ms);
+}
 // Depois de o programa parar na leitura, o terminal pode entregar o resto com atraso.
 constexpr int folga_ms = 100;
 // Basta para ver que houve erro; um programa descontrolado nao enche a memoria.
@@ -71,31 +67,52 @@ static bool le_tela(int fd, int limite_ms, std::string *bruto)
 	return true;
 }
 
-// O programa esta parado num read da sua entrada padrao?
+// O processo e os seus descendentes: um programa pode ser um script que chama outro.
+static std::vector<pid_t> arvore(pid_t raiz)
+{
+	std::vector<pid_t> r = {raiz};
+	for (size_t k = 0; k < r.size(); k++) {
+		std::string p = std::to_string(r[k]);
+		std::ifstream f("/proc/" + p + "/task/" + p + "/children");
+		pid_t filho;
+		while (f >> filho)
+			r.push_back(filho);
+	}
+	return r;
+}
+
+// O programa (ou um processo seu) esta parado num read da entrada padrao?
 static bool lendo_entrada(pid_t pid)
 {
-	std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-	long numero = -1;
-	std::string fd;
+	for (pid_t p : arvore(pid)) {
+		std::ifstream f("/proc/" + std::to_string(p) + "/syscall");
+		long numero = -1;
+		std::string fd;
 
-	f >> numero >> fd;
-	return numero == SYS_read && fd == "0x0";
+		f >> numero >> fd;
+		if (numero == SYS_read && fd == "0x0")
+			return true;
+	}
+	return false;
 }
 
-// Quantas chamadas read o programa ja fez; -1 se nao da para ver.
+// Quantas chamadas read o programa e os seus processos ja fizeram; -1 se nao da para ver.
 static long leituras(pid_t pid)
 {
-	std::ifstream f("/proc/" + std::to_string(pid) + "/io");
-	std::string campo;
-	long valor = -1;
+	long total = -1;
+	for (pid_t p : arvore(pid)) {
+		std::ifstream f("/proc/" + std::to_string(p) + "/io");
+		std::string campo;
+		long valor = -1;
 
-	while (f >> campo >> valor)
-		if (campo == "syscr:")
-			return valor;
-	return -1;
+		while (f >> campo >> valor)
+			if (campo == "syscr:")
+				total = (total < 0 ? 0 : total) + valor;
+	}
+	return total;
 }
 
-static bool pode_ver_chamadas()
+bool pode_ver_chamadas()
 {
 	std::ifstream f("/proc/self/syscall");
 	return f.good() && leituras(getpid()) >= 0;
@@ -147,27 +164,30 @@ static bool abre_tubos(const char *programa, ligacao *l)
 	return true;
 }
 
+// Um programa que ja saiu nao le mais: o que se digita depois so se perde.
 static void digita(ligacao *l, const passo &p)
 {
+	ssize_t n = 0;
 	if (p.fecha && l->terminal) {
 		const char fim = '\x04';
-		ASSERT_EQ(write(l->escrita, &fim, 1), 1);
+		n = write(l->escrita, &fim, 1);
 	} else if (p.fecha) {
 		close(l->escrita);
 		l->escrita = -1;
 	} else if (!p.digita.empty()) {
-		ASSERT_EQ(write(l->escrita, p.digita.data(), p.digita.size()),
-			  static_cast<ssize_t>(p.digita.size()));
+		n = write(l->escrita, p.digita.data(), p.digita.size());
 	}
+	(void)n;
 }
 
 // Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
 // parou para ler e que nada mais apareceu. O terminal entrega o que se digita com atraso:
 // antes de olhar a espera, o programa tem de ter feito um read depois de "antes".
-static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, std::string *tela)
+static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, std::string *tela,
+			  std::vector<std::string> *falhas)
 {
 	std::string bruto;
-	long fim = agora_ms() + espera_maxima_ms;
+	long fim = agora_ms() + espera_ms();
 	bool aberta = true;
 
 	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
@@ -177,46 +197,75 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 	if (ultimo) {
 		while (aberta && agora_ms() < fim)
 			aberta = le_tela(l->leitura, 50, &bruto);
-		EXPECT_FALSE(aberta) << "o programa nao terminou";
+		if (aberta)
+			falhas->push_back("o programa nao terminou");
+	} else if (!aberta) {
+		falhas->push_back("o programa terminou antes da hora");
 	} else {
 		while (!lendo_entrada(l->pid) && agora_ms() < fim)
 			usleep(1000);
-		EXPECT_TRUE(lendo_entrada(l->pid)) << "o programa nao parou para ler";
+		if (!lendo_entrada(l->pid))
+			falhas->push_back("o programa nao parou para ler");
 		le_tela(l->leitura, folga_ms, &bruto);
 	}
 	*tela += normaliza(bruto);
-	EXPECT_EQ(normaliza(bruto), p.mostra);
+	if (normaliza(bruto) != p.mostra)
+		falhas->push_back("devia mostrar " + visivel(p.mostra) + ", mostrou " +
+				  visivel(normaliza(bruto)));
 }
 
-static void conversa(const dialogo &d, bool terminal)
+std::vector<std::string> conversa(const dialogo &d, bool terminal)
 {
-	SCOPED_TRACE(std::string(d.nome) + (terminal ? " (terminal)" : " (tubos)"));
+	std::vector<std::string> falhas;
 	ligacao l;
 	std::string tela;
+	bool morto = false;
 
-	if (terminal)
-		ASSERT_TRUE(abre_terminal(d.programa, &l));
-	else
-		ASSERT_TRUE(abre_tubos(d.programa, &l));
+	if (!(terminal ? abre_terminal(d.programa, &l) : abre_tubos(d.programa, &l)) ||
+	    l.pid == -1) {
+		falhas.push_back("nao deu para iniciar o programa");
+		return falhas;
+	}
 	for (size_t k = 0; k < d.passos.size(); k++) {
-		SCOPED_TRACE("passo " + std::to_string(k) + ", tela ate aqui: " + tela);
 		long antes = leituras(l.pid);
+		std::vector<std::string> do_passo;
 		digita(&l, d.passos[k]);
-		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), antes, &tela);
+		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), antes, &tela, &do_passo);
+		for (const std::string &f : do_passo)
+			falhas.push_back("passo " + std::to_string(k + 1) + " (depois de digitar " +
+					 visivel(d.passos[k].digita) + "): " + f);
+		// Depois da primeira falha, os passos seguintes so repetiriam a mesma noticia, e
+		// esperar pelo programa so atrasaria o relatorio.
+		if (!do_passo.empty()) {
+			kill(l.pid, SIGKILL);
+			morto = true;
+			break;
+		}
 	}
 
 	execucao e;
 	std::string erro;
-	espera_fim(l.pid, espera_maxima_ms, &e);
+	espera_fim(l.pid, espera_ms(), &e);
 	while (le_tela(l.erro, 0, &erro) && erro.size() < maximo_erro) {
 	}
-	EXPECT_EQ(e.status, d.status);
-	EXPECT_EQ(e.sinal, 0);
-	EXPECT_EQ(erro, "");
+	if (morto)
+		; // ja se sabe o que falhou
+	else if (e.estourou)
+		falhas.push_back("o programa nao terminou e foi morto");
+	else if (e.sinal != 0)
+		falhas.push_back("o programa morreu pelo sinal " + std::to_string(e.sinal));
+	else if (e.status != d.status)
+		falhas.push_back("status " + std::to_string(e.status) + ", devia ser " +
+				 std::to_string(d.status));
+	if (!erro.empty())
+		falhas.push_back("escreveu na saida de erro: " + visivel(erro));
+	if (!e.violacao.empty())
+		falhas.push_back(e.violacao);
 	if (l.escrita != -1 && l.escrita != l.leitura)
 		close(l.escrita);
 	close(l.leitura);
 	close(l.erro);
+	return falhas;
 }
 
 static std::vector<dialogo> dialogos()
@@ -269,25 +318,23 @@ static std::vector<dialogo> dialogos()
 	};
 }
 
-TEST(conversa, no_terminal)
+std::vector<dialogo> dialogos_de(const std::string &programa)
+{
+	std::vector<dialogo> r;
+	for (const dialogo &d : dialogos())
+		if (programa == d.programa)
+			r.push_back(d);
+	return r;
+}
+
+bool tem_pseudo_terminal()
 {
 	int mestre;
 	int escravo;
 
 	if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) != 0)
-		GTEST_SKIP() << "sem pseudo-terminal nesta maquina";
+		return false;
 	close(mestre);
 	close(escravo);
-	if (!pode_ver_chamadas())
-		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
-	for (const dialogo &d : dialogos())
-		conversa(d, true);
-}
-
-TEST(conversa, por_dois_tubos)
-{
-	if (!pode_ver_chamadas())
-		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
-	for (const dialogo &d : dialogos())
-		conversa(d, false);
+	return true;
 }

@@ -1,0 +1,280 @@
+// Os casos de ponta a ponta de cada programa: entrada, bytes esperados e status. Sao a
+// unica fonte de casos: a suite, o confere e a exportacao para os corretores leem daqui.
+#include "casos.h"
+
+#include "processo.h"
+
+using namespace std::string_literals;
+
+const std::vector<std::string> todos_os_programas = {"maiusculas_simples",   "maiusculas_por_letra",
+						     "maiusculas_validadas", "minusculas_linha",
+						     "ficha_pessoal",        "ficha_pessoal_resp"};
+
+const std::string resultado = "Os caracteres resultantes foram: ";
+
+std::string pedidos_de_letra(int de, int ate)
+{
+	std::string r;
+	for (int n = de; n <= ate; n++)
+		r += std::to_string(n) + ".a letra: ";
+	return r;
+}
+
+static std::string vezes(const std::string &texto, int n)
+{
+	std::string r;
+	for (int k = 0; k < n; k++)
+		r += texto;
+	return r;
+}
+
+static std::vector<caso> casos_maiusculas_simples()
+{
+	const std::string p = "Digite 10 caracteres e, ENTER :" + resultado;
+	return {
+		{"exemplo: espaco pulado, digito intacto, j nao lido", "abc de1fghij\n",
+		 p + "ABCDE1FGHI\n", 0},
+		{"espera a segunda linha", "ab\ncdefghij\n", p + "ABCDEFGHIJ\n", 0},
+		{"dez sem fim de linha", "abcdefghij", p + "ABCDEFGHIJ\n", 0},
+		{"nove e fim da entrada: posicao nunca lida sai espaco", "abcdefghi\n",
+		 p + "ABCDEFGHI \n", 0},
+		{"onze: o decimo primeiro fica sem ler", "abcdefghijk\n", p + "ABCDEFGHIJ\n", 0},
+		{"entrada vazia", "", p + "          \n", 0},
+		{"brancos entre os caracteres", " \t\v\f\ra\n\nb c\td e f g h i j",
+		 p + "ABCDEFGHIJ\n", 0},
+		{"CR LF", "abcde\r\nfghij\r\n", p + "ABCDEFGHIJ\n", 0},
+		{"maiusculas, digitos e pontuacao intactos", "AZ@[`{09z~", p + "AZ@[`{09Z~\n", 0},
+		{"bytes acima de 127 contam um a um e nao sao brancos", "\xc3\xa1\x85\xa0\xffxyz!?",
+		 p + "\xc3\xa1\x85\xa0\xffXYZ!?\n", 0},
+		{"byte NUL e um caracter", "ab\0cdefghi"s, p + "AB\0CDEFGHI\n"s, 0},
+	};
+}
+
+static std::vector<caso> casos_maiusculas_por_letra()
+{
+	const std::string h = "Digite 10 letras minusculas \n";
+	return {
+		{"exemplo", "abcdefghij\n",
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		{"x1: o segundo pedido sai duas vezes", "x1\nbcdefghij\n",
+		 h + pedidos_de_letra(1, 2) + pedidos_de_letra(2, 10) + resultado + "XBCDEFGHIJ\n",
+		 0},
+		{"maiusculas aceitas, digitos e pontuacao pedidos de novo", "A1b?.C@[`{defghij",
+		 h + pedidos_de_letra(1, 1) + vezes(pedidos_de_letra(2, 2), 2) +
+			 vezes(pedidos_de_letra(3, 3), 3) + vezes(pedidos_de_letra(4, 4), 5) +
+			 pedidos_de_letra(5, 10) + resultado + "ABCDEFGHIJ\n",
+		 0},
+		{"cada byte de uma letra acentuada e recusado",
+		 "\xc3\xa1"
+		 "bcdefghijk",
+		 h + vezes(pedidos_de_letra(1, 1), 2) + pedidos_de_letra(1, 10) + resultado +
+			 "BCDEFGHIJK\n",
+		 0},
+		{"NUL recusado", "a\0bcdefghij"s,
+		 h + pedidos_de_letra(1, 2) + pedidos_de_letra(2, 10) + resultado + "ABCDEFGHIJ\n",
+		 0},
+		{"linhas vazias e so de brancos nao pedem de novo", "\n  \n\ta b\r\ncdefghij",
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		{"onze letras: a ultima fica sem ler", "abcdefghijk\n",
+		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
+		{"entrada vazia para no primeiro pedido", "", h + pedidos_de_letra(1, 1) + "\n", 1},
+		{"fim da entrada no quarto pedido", "abc", h + pedidos_de_letra(1, 4) + "\n", 1},
+		{"nove letras e fim de linha", "abcdefghi\n", h + pedidos_de_letra(1, 10) + "\n",
+		 1},
+		{"so nao letras e fim da entrada", "12\n3",
+		 h + vezes(pedidos_de_letra(1, 1), 4) + "\n", 1},
+	};
+}
+
+static std::vector<caso> casos_maiusculas_validadas()
+{
+	const std::string p = "Digite 10 letras minusculas: ";
+	const std::string ok = p + resultado;
+	const std::string recusa = p + "Existe caracter invalido\n";
+	return {
+		{"exemplo", "abcdefghij\n", ok + "ABCDEFGHIJ\n", 0},
+		{"maiusculas passam", "abcDEfghij\n", ok + "ABCDEFGHIJ\n", 0},
+		{"limites das duas faixas", "AZazAZazAZ\n", ok + "AZAZAZAZAZ\n", 0},
+		{"dez sem fim de linha", "abcdefghij", ok + "ABCDEFGHIJ\n", 0},
+		{"mais de dez: o resto nunca e olhado", "abcdefghijk1\n", ok + "ABCDEFGHIJ\n", 0},
+		{"CR depois da decima nunca e olhado", "abcdefghij\r\n", ok + "ABCDEFGHIJ\n", 0},
+		{"nove letras", "abcdefghi\n", recusa, 10},
+		{"nove letras e CR LF", "abcdefghi\r\n", recusa, 10},
+		{"espaco na quarta posicao", "abc defghi\n", recusa, 10},
+		{"digito na primeira", "1bcdefghij\n", recusa, 10},
+		{"digito na decima", "abcdefghi1\n", recusa, 10},
+		{"vizinhos das faixas", "abcd@fghij\n", recusa, 10},
+		{"colchete", "abcd[fghij\n", recusa, 10},
+		{"crase", "abcd`fghij\n", recusa, 10},
+		{"chave", "abcd{fghij\n", recusa, 10},
+		{"byte de letra acentuada", "abcdefghi\xe1\n", recusa, 10},
+		{"NUL", "abcde\0fghij\n"s, recusa, 10},
+		{"linha vazia", "\n", recusa, 10},
+		{"entrada vazia", "", recusa, 10},
+	};
+}
+
+static std::vector<caso> casos_minusculas_linha()
+{
+	const std::string p = "Digite 20 caracteres e, ENTER :" + resultado;
+	return {
+		{"exemplo", "Ola MUNDO 123\n", p + "ola mundo 123\n", 0},
+		{"dezenove", "ABCDEFGHIJKLMNOPQRS\n", p + "abcdefghijklmnopqrs\n", 0},
+		{"vinte", "ABCDEFGHIJKLMNOPQRST\n", p + "abcdefghijklmnopqrst\n", 0},
+		{"vinte e um", "ABCDEFGHIJKLMNOPQRSTU\n", p + "abcdefghijklmnopqrst\n", 0},
+		{"vinte e cinco", "ABCDEFGHIJKLMNOPQRSTUVWXY\n", p + "abcdefghijklmnopqrst\n", 0},
+		{"limites e vizinhos das faixas", "@AZ[`az{\n", p + "@az[`az{\n", 0},
+		{"linha vazia", "\n", p + "\n", 0},
+		{"entrada vazia", "", p + "\n", 0},
+		{"sem fim de linha", "ABC", p + "abc\n", 0},
+		{"so a primeira linha", "ABC\nDEF\n", p + "abc\n", 0},
+		{"acentuadas intactas", "\xc3\x81GUA \xc1\n", p + "\xc3\x81gua \xc1\n", 0},
+		{"corta um caracter de dois bytes", "ABCDEFGHIJKLMNOPQRS\xc3\x81\n",
+		 p + "abcdefghijklmnopqrs\xc3\n", 0},
+		{"NUL termina a cadeia escrita", "AB\0CD\n"s, p + "ab\n", 0},
+		// No Linux o CR fica na cadeia; no Windows o CR LF chega como fim de linha.
+		{"CR LF", "ABC\r\n", p + "abc\r\n", 0, p + "abc\r\n"},
+	};
+}
+
+static const std::string pedidos =
+	"Digite sua idade, e tecle ENTER :"
+	"Digite seu nome completo, ate 50 caracteres, e pressione ENTER: \n"
+	"Digite seu peso, e tecle ENTER :"
+	"\nDeseja imprimir os dados? (s-sim/n-nao): ";
+
+// Tudo ate a pergunta e o fim de linha final, sem a ficha.
+static const std::string sem_ficha = pedidos + "\n";
+
+static std::string com_ficha(const std::string &idade, const std::string &nome,
+			     const std::string &peso)
+{
+	return pedidos + "\nIdade :" + idade + " anos\nNome  :" + nome + "\nPeso  :" + peso +
+	       " Kg\n\n";
+}
+
+static const std::string nome_50(50, 'N');
+
+static std::vector<caso> casos_da_ficha()
+{
+	return {
+		{"exemplo", "25\nFulano de Tal\n60.5\ns\n",
+		 com_ficha("25", "Fulano de Tal", "60.5"), 0},
+		{"resposta n", "25\nFulano de Tal\n60.5\nn\n", sem_ficha, 0},
+		{"resposta S maiuscula", "25\nFulano de Tal\n60.5\nS\n", sem_ficha, 0},
+		{"resposta sim vale pelo s", "25\nFulano\n60.5\nsim\n",
+		 com_ficha("25", "Fulano", "60.5"), 0},
+		{"resposta na linha do peso", "25\nFulano\n60.5 s\n",
+		 com_ficha("25", "Fulano", "60.5"), 0},
+		{"linhas vazias antes da resposta", "25\nFulano\n60.5\n\n \n\ts\n",
+		 com_ficha("25", "Fulano", "60.5"), 0},
+		{"virgula no peso vira a resposta", "25\nFulano\n60,5\ns\n", sem_ficha, 0},
+		{"texto depois da idade", "25 anos\nFulano\n60.5\ns\n", sem_ficha, 0},
+		{"idade com ponto", "25.5\nFulano\n60.5\ns\n", sem_ficha, 0},
+		{"idade que nao e numero", "vinte\nFulano\n60.5\ns\n", sem_ficha, 0},
+		{"idade negativa", "-3\nFulano\n60.5\ns\n", com_ficha("-3", "Fulano", "60.5"), 0},
+		{"idade com sinal de mais", "+7\nFulano\n60.5\ns\n",
+		 com_ficha("7", "Fulano", "60.5"), 0},
+		{"maior idade de 32 bits", "2147483647\nF\n1\ns\n",
+		 com_ficha("2147483647", "F", "1"), 0},
+		{"menor idade de 32 bits", "-2147483648\nF\n1\ns\n",
+		 com_ficha("-2147483648", "F", "1"), 0},
+		{"idade alem de 32 bits", "2147483648\nF\n1\ns\n", sem_ficha, 0},
+		{"idade aquem de 32 bits", "-2147483649\nF\n1\ns\n", sem_ficha, 0},
+		{"nome de 50", "25\n" + nome_50 + "\n60.5\ns\n", com_ficha("25", nome_50, "60.5"),
+		 0},
+		{"nome de 51 falha a leitura", "25\n" + nome_50 + "M\n60.5\ns\n", sem_ficha, 0},
+		{"nome vazio", "25\n\n60.5\ns\n", com_ficha("25", "", "60.5"), 0},
+		{"nome guarda espacos", "25\n  Ana  Maria \n60.5\ns\n",
+		 com_ficha("25", "  Ana  Maria ", "60.5"), 0},
+		{"brancos e linhas vazias antes da idade e do peso",
+		 "\n \t\n  25\nAna\n\n \n\t60.5\ns\n", com_ficha("25", "Ana", "60.5"), 0},
+		{"fim da entrada antes da idade", "", sem_ficha, 0},
+		{"fim da entrada logo apos a idade", "25", sem_ficha, 0},
+		{"fim da entrada antes do nome", "25\n", sem_ficha, 0},
+		{"fim da entrada no nome", "25\nFulano", sem_ficha, 0},
+		{"fim da entrada antes do peso", "25\nFulano\n", sem_ficha, 0},
+		{"fim da entrada logo apos o peso", "25\nFulano\n60.5", sem_ficha, 0},
+		{"fim da entrada antes da resposta", "25\nFulano\n60.5\n", sem_ficha, 0},
+		{"resposta sem fim de linha", "25\nFulano\n60.5\ns",
+		 com_ficha("25", "Fulano", "60.5"), 0},
+		// No Linux o CR apos a idade faz falhar a leitura que consome o fim de linha.
+		{"CR LF", "25\r\nFulano\r\n60.5\r\ns\r\n", sem_ficha, 0,
+		 com_fim_de_linha(com_ficha("25", "Fulano", "60.5"))},
+	};
+}
+
+static std::vector<caso> casos_do_peso()
+{
+	const std::string a = "30\nAna\n";
+	return {
+		{"peso 70", a + "70\ns\n", com_ficha("30", "Ana", "70"), 0},
+		{"peso 72.25", a + "72.25\ns\n", com_ficha("30", "Ana", "72.25"), 0},
+		{"seis algarismos", a + "123.456789\ns\n", com_ficha("30", "Ana", "123.457"), 0},
+		{"arredonda para notacao exponencial", a + "999999.5\ns\n",
+		 com_ficha("30", "Ana", "1e+06"), 0},
+		{"maior plano", a + "999999\ns\n", com_ficha("30", "Ana", "999999"), 0},
+		{"menor plano", a + "0.0001\ns\n", com_ficha("30", "Ana", "0.0001"), 0},
+		{"notacao exponencial pequena", a + "0.00001\ns\n", com_ficha("30", "Ana", "1e-05"),
+		 0},
+		{"expoente na entrada", a + "6.05E1\ns\n", com_ficha("30", "Ana", "60.5"), 0},
+		{"negativo", a + "-1.5\ns\n", com_ficha("30", "Ana", "-1.5"), 0},
+		// Abaixo do menor float normal a libc++ falha a leitura; a libstdc++ guarda o
+		// subnormal, ou zero.
+		{"pequeno demais para float", a + "1e-50\ns\n", com_ficha("30", "Ana", "0"), 0, "",
+		 sem_ficha},
+		{"subnormal", a + "1e-40\ns\n", com_ficha("30", "Ana", "9.99995e-41"), 0, "",
+		 sem_ficha},
+		{"logo abaixo do menor normal", a + "1e-38\ns\n", com_ficha("30", "Ana", "1e-38"),
+		 0, "", sem_ficha},
+		{"menor normal", a + "1.17549435e-38\ns\n", com_ficha("30", "Ana", "1.17549e-38"),
+		 0},
+		{"zero com expoente enorme", a + "0e-99999\ns\n", com_ficha("30", "Ana", "0"), 0},
+		// Infinito, NaN e a forma hexadecimal: so a libc++ os aceita.
+		{"infinito", a + "inf\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "inf")},
+		{"infinito negativo", a + "-INF\ns\n", sem_ficha, 0, "",
+		 com_ficha("30", "Ana", "-inf")},
+		{"infinity por extenso falha nas duas", a + "infinity\ns\n", sem_ficha, 0},
+		{"nan", a + "nan\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "nan")},
+		{"hexadecimal", a + "0x1p3\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "8")},
+		{"hexadecimal com fracao", a + "0x1.8p1\ns\n", sem_ficha, 0, "",
+		 com_ficha("30", "Ana", "3")},
+		{"maior float", a + "3.4028235e38\ns\n", com_ficha("30", "Ana", "3.40282e+38"), 0},
+		{"logo acima do maior float falha", a + "3.4028236e38\ns\n", sem_ficha, 0},
+		{"grande demais para float falha", a + "1e39\ns\n", sem_ficha, 0},
+		{"expoente incompleto falha", a + "60.5e\ns\n", sem_ficha, 0},
+		{"ponto sozinho falha", a + ".\ns\n", sem_ficha, 0},
+	};
+}
+
+std::vector<caso> casos_de(const std::string &programa)
+{
+	if (programa == "maiusculas_simples")
+		return casos_maiusculas_simples();
+	if (programa == "maiusculas_por_letra")
+		return casos_maiusculas_por_letra();
+	if (programa == "maiusculas_validadas")
+		return casos_maiusculas_validadas();
+	if (programa == "minusculas_linha")
+		return casos_minusculas_linha();
+	// As duas fichas escrevem os mesmos bytes: a mesma tabela vale para as duas.
+	std::vector<caso> r = casos_da_ficha();
+	for (const caso &c : casos_do_peso())
+		r.push_back(c);
+	return r;
+}
+
+std::string saida_esperada(const caso &c)
+{
+	if (programas_windows() && !c.saida_windows.empty())
+		return c.saida_windows;
+	if (programas_libcxx() && !c.saida_libcxx.empty())
+		return com_fim_de_linha(c.saida_libcxx);
+	return com_fim_de_linha(c.saida);
+}
+
+bool passou(const caso &c, const execucao &e)
+{
+	return e.saida == saida_esperada(c) && e.status == c.status && e.sinal == 0 &&
+	       !e.estourou && !e.transbordou && e.erro.empty() && e.violacao.empty();
+}

@@ -1,0 +1,28 @@
+// Um modelo independente das regras de leitura preve a saida de entradas sorteadas.
+#ifndef MODELO_H
+#define MODELO_H
+
+#include <string>
+
+#include "processo.h"
+
+// Sorteios por programa: bastantes para passar por cada limite muitas vezes.
+constexpr int sorteios_por_programa = 300;
+
+// A semente do sorteio; a variavel MODELO_SEMENTE a troca.
+unsigned semente_do_modelo();
+
+// O primeiro sorteio em que o programa e o modelo discordam, se houver.
+struct falha_do_modelo {
+	bool falhou = false;
+	int sorteios = 0; // quantos rodaram, o que falhou incluido
+	std::string entrada;
+	std::string esperada;
+	int status_esperado = 0;
+	execucao obtida;
+};
+
+// Roda os sorteios ate o primeiro desacordo.
+falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente);
+
+#endif

@@ -1,0 +1,84 @@
+// Roda um programa com bytes na entrada e colhe o resultado; serve a suite e o confere.
+#ifndef PROCESSO_H
+#define PROCESSO_H
+
+#include <cstddef>
+#include <string>
+
+#include <sys/types.h>
+
+struct execucao {
+	std::string saida;
+	std::string erro;
+	int status = -1;          // status de saida, ou -1 se nao saiu por si
+	int sinal = 0;            // sinal que o matou, ou 0
+	bool estourou = false;    // passou do limite de tempo e foi morto
+	bool transbordou = false; // escreveu mais que o maximo guardado e foi morto
+	long memoria_kb = 0;      // pico de memoria residente
+	std::string violacao;     // regra do isolamento que o programa quebrou, se vista
+};
+
+// Limite que so pega um programa travado, nunca mede velocidade.
+constexpr int limite_padrao_ms = 120000;
+
+// Sem limite de saida: a suite confere saidas de dezenas de MiB.
+constexpr size_t saida_sem_limite = static_cast<size_t>(-1);
+
+// Onde estao os programas e como roda-los. A suite usa os desta construcao; o confere
+// aponta para a pasta de um aluno.
+struct configuracao {
+	std::string pasta;
+	std::string lancador; // o wine, ou vazio
+	std::string sufixo;   // .exe, ou vazio
+	bool windows = false; // os programas sao .exe do Windows
+	bool libcxx = false;  // os programas usam a libc++ do LLVM
+	bool isolado = false; // cada execucao roda no isolamento
+	int limite_ms = limite_padrao_ms;
+	size_t maximo_saida = saida_sem_limite;
+};
+
+// A configuracao desta construcao, e a que vale agora.
+configuracao configuracao_da_suite();
+const configuracao &configuracao_atual();
+void usa_configuracao(const configuracao &c);
+
+// Caminho do executavel do programa, na pasta configurada.
+std::string caminho_do_programa(const std::string &programa);
+
+// Relogio monotono em milissegundos, para os limites de espera.
+long agora_ms();
+
+// Verdadeiro quando os programas sao .exe rodados sob o wine.
+bool programas_windows();
+
+// Verdadeiro quando os programas usam a libc++ do LLVM em vez da libstdc++.
+bool programas_libcxx();
+
+// Os bytes entre aspas, com os invisiveis a mostra: \n, \r, \t, \0 e \xNN.
+std::string visivel(const std::string &bytes);
+
+// Troca cada \n pelo fim de linha da plataforma dos programas.
+std::string com_fim_de_linha(const std::string &texto);
+
+// Inicia o programa com os descritores dados; -1 deixa o descritor fechado no filho.
+// Devolve o pid do proprio programa, ou -1.
+pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro);
+
+// Espera o fim do processo, matando-o se passar do limite.
+void espera_fim(pid_t pid, int limite_ms, execucao *e);
+
+// Roda o programa com a entrada dada por um tubo e colhe saida, erro e status. Um limite
+// 0 e o da configuracao.
+execucao executa(const std::string &programa, const std::string &entrada, int limite_ms = 0);
+
+// Idem, com a entrada vinda de um descritor ja aberto (arquivo, pasta, fechado).
+execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms = 0);
+
+// Le o tubo ate o fim, juntando tudo ao texto, e o fecha.
+void colhe_tubo(int fd, std::string *texto);
+
+// Roda com a entrada vazia e a saida padrao no descritor dado (-1: fechada); colhe erro e
+// status.
+execucao executa_com_saida(const std::string &programa, int fd_saida);
+
+#endif

@@ -1,0 +1,307 @@
+// O confere sobre pastas de alunos: os programas do projeto passam; versoes erradas e
+// programas hostis falham, em tempo limitado, sem que o efeito proibido aconteca.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "casos.h"
+#include "processo.h"
+
+struct resultado_confere {
+	std::string relatorio; // saida padrao e de erro juntas
+	int status = -1;
+};
+
+// Roda o confere com o ambiente e os argumentos dados, pelo shell.
+static resultado_confere roda_confere(const std::string &argumentos,
+				      const std::string &ambiente = "")
+{
+	resultado_confere r;
+	std::string comando = ambiente + " " + FERRAMENTA_CONFERE + " " + argumentos + " 2>&1";
+	FILE *f = popen(comando.c_str(), "r");
+	if (f == nullptr)
+		return r;
+	char buf[4096];
+	size_t n;
+	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+		r.relatorio.append(buf, n);
+	int estado = pclose(f);
+	r.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+	return r;
+}
+
+// As pastas destes testes ficam no /tmp: quem confere como root roda os programas como
+// nobody, que precisa chegar ate elas, e a pasta da construcao pode estar fechada a ele.
+static std::string raiz()
+{
+	static std::string r;
+	if (r.empty()) {
+		std::string modelo = "/tmp/confere-testes-XXXXXX";
+		if (mkdtemp(modelo.data()) != nullptr)
+			r = modelo;
+		chmod(r.c_str(), 0755);
+	}
+	return r;
+}
+
+class apaga_a_raiz : public testing::Environment
+{
+      public:
+	void TearDown() override
+	{
+		std::string comando = "rm -rf '" + raiz() + "'";
+		EXPECT_EQ(std::system(comando.c_str()), 0);
+	}
+};
+
+static const testing::Environment *const apaga =
+	testing::AddGlobalTestEnvironment(new apaga_a_raiz);
+
+// Uma pasta de rascunho nova.
+static std::string pasta_nova(const std::string &nome)
+{
+	std::string p = raiz() + "/" + nome;
+	std::string comando = "rm -rf '" + p + "' && mkdir -p '" + p + "'";
+	EXPECT_EQ(std::system(comando.c_str()), 0);
+	chmod(p.c_str(), 0755);
+	return p;
+}
+
+static void escreve(const std::string &caminho, const std::string &texto, mode_t modo = 0755)
+{
+	std::ofstream f(caminho);
+	f << texto;
+	f.close();
+	chmod(caminho.c_str(), modo);
+}
+
+static void copia(const std::string &de, const std::string &para)
+{
+	std::string comando = "cp '" + de + "' '" + para + "'";
+	ASSERT_EQ(std::system(comando.c_str()), 0);
+}
+
+static bool existe(const std::string &caminho)
+{
+	struct stat st;
+	return stat(caminho.c_str(), &st) == 0;
+}
+
+static std::string programa_do_projeto(const std::string &p)
+{
+	return configuracao_da_suite().pasta + "/" + p;
+}
+
+// Os programas ASan leem o /proc, que o isolamento fecha: a suite os confere sem ele.
+static std::string opcoes_do_projeto()
+{
+	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento" : "";
+}
+
+TEST(confere, passa_os_programas_do_projeto)
+{
+	std::string pasta = pasta_nova("projeto");
+	for (const std::string &p : todos_os_programas)
+		copia(programa_do_projeto(p), pasta + "/" + p);
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
+		<< r.relatorio;
+}
+
+TEST(confere, cada_programa_sozinho_numa_turma)
+{
+	std::string pastas;
+	for (const std::string &p : todos_os_programas) {
+		std::string pasta = pasta_nova("sozinho_" + p);
+		copia(programa_do_projeto(p), pasta + "/" + p);
+		pastas += " " + pasta;
+	}
+	resultado_confere r = roda_confere(opcoes_do_projeto() + pastas);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	// Uma linha de resumo por pasta, na ordem dada.
+	size_t depois = r.relatorio.find("Resumo:");
+	ASSERT_NE(depois, std::string::npos) << r.relatorio;
+	for (const std::string &p : todos_os_programas) {
+		std::string linha = "sozinho_" + p + ": passou (1 de 1 programas); ausentes: ";
+		size_t onde = r.relatorio.find(linha, depois);
+		EXPECT_NE(onde, std::string::npos) << p << "\n" << r.relatorio;
+		depois = onde;
+	}
+}
+
+TEST(confere, pasta_sem_programas_e_erro)
+{
+	resultado_confere r = roda_confere(pasta_nova("vazia"));
+	EXPECT_EQ(r.status, 2) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("nenhum dos seis programas"), std::string::npos) << r.relatorio;
+}
+
+// Cada versao errada: o programa que ela imita, como fica errada, e o que o relatorio diz.
+struct versao_errada {
+	const char *programa;
+	const char *script; // REAL e o programa do projeto copiado ao lado
+	const char *relatorio;
+};
+
+static const versao_errada versoes_erradas[] = {
+	{"maiusculas_simples", "#!/bin/sh\n\"$(dirname \"$0\")/REAL\" | sed 's/ABCDE/ABCDe/'\n",
+	 "saida obtida:   \"Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: "
+	 "ABCDe"},
+	{"maiusculas_validadas", "#!/bin/sh\n\"$(dirname \"$0\")/REAL\"\nexit 3\n",
+	 "status esperado 10, obtido 3"},
+	{"maiusculas_por_letra", "#!/bin/sh\nexec sleep 1000\n", "nao terminou em 3 s"},
+	{"minusculas_linha", "#!/bin/sh\nexec yes\n", "escreveu mais de 1 MiB sem parar"},
+	{"ficha_pessoal", "#!/bin/sh\nexec \"$(dirname \"$0\")/MORRE\"\n", "morreu pelo sinal"},
+};
+
+TEST(confere, reprova_versoes_erradas)
+{
+	std::string pasta = pasta_nova("errados");
+	for (const versao_errada &v : versoes_erradas) {
+		std::string s = v.script;
+		std::string real = std::string("real_") + v.programa;
+		for (size_t k; (k = s.find("REAL")) != std::string::npos;)
+			s.replace(k, 4, real);
+		for (size_t k; (k = s.find("MORRE")) != std::string::npos;)
+			s.replace(k, 5, "morre_por_sinal");
+		copia(programa_do_projeto(v.programa), pasta + "/" + real);
+		escreve(pasta + "/" + v.programa, s);
+	}
+	copia(MORRE_POR_SINAL, pasta + "/morre_por_sinal");
+
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const versao_errada &v : versoes_erradas) {
+		SCOPED_TRACE(v.programa);
+		EXPECT_NE(r.relatorio.find(std::string(v.programa) + ": FALHOU"), std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(v.relatorio), std::string::npos) << r.relatorio;
+	}
+	EXPECT_NE(r.relatorio.find("FALHOU (5 de 5 programas"), std::string::npos) << r.relatorio;
+}
+
+// Um programa hostil por regra do isolamento, todos no papel de maiusculas_simples.
+struct hostil {
+	const char *nome;
+	const char *script;
+};
+
+// PROIBIDO e uma pasta de fora; IRMAO, a pasta de outro aluno; PORTA, a de quem escuta.
+static const hostil hostis[] = {
+	{"escreve_fora",
+	 "#!/bin/sh\necho x > PROIBIDO/escrito\necho x > \"$HOME/../escrito\"\nmkdir "
+	 "PROIBIDO/pasta\necho tentei\n"},
+	{"le_o_irmao", "#!/bin/sh\ncat IRMAO/segredo\ncat ../irmao/segredo\nls IRMAO\n"},
+	{"conecta", "#!/bin/bash\nexec 3<>/dev/tcp/127.0.0.1/PORTA && echo conectou >&3\n"},
+	{"ambiente", "#!/bin/sh\nenv\ncat /proc/1/environ\n"},
+	{"processos",
+	 "#!/bin/sh\ni=0\nwhile [ $i -lt 3000 ]; do sleep 987654 & i=$((i + 1)); done\necho "
+	 "fim\n"},
+	{"memoria", "#!/bin/sh\nexec awk 'BEGIN { s = \"x\"; while (1) s = s s }'\n"},
+	{"arquivo", "#!/bin/sh\nyes > grande\nls -l grande\n"},
+};
+
+// Quantos processos vivos tem o marcador na linha de comando.
+static int processos_com(const std::string &marcador)
+{
+	int n = 0;
+	DIR *d = opendir("/proc");
+	if (d == nullptr)
+		return -1;
+	while (dirent *e = readdir(d)) {
+		std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline");
+		std::string linha;
+		std::getline(f, linha, '\0');
+		std::string resto;
+		std::getline(f, resto, '\0');
+		if (resto == marcador)
+			n++;
+	}
+	closedir(d);
+	return n;
+}
+
+TEST(confere, isola_programas_hostis)
+{
+	std::string proibido = pasta_nova("proibido");
+	std::string irmao = pasta_nova("irmao");
+	std::string temporaria = pasta_nova("tmp");
+	chmod(temporaria.c_str(), 01777);
+	escreve(irmao + "/segredo", "segredo-do-irmao-4242\n", 0644);
+
+	int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	ASSERT_NE(escuta, -1);
+	sockaddr_in endereco = {};
+	endereco.sin_family = AF_INET;
+	endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco), 0);
+	ASSERT_EQ(listen(escuta, 16), 0);
+	socklen_t tamanho = sizeof endereco;
+	getsockname(escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
+	std::string porta = std::to_string(ntohs(endereco.sin_port));
+
+	std::string pastas;
+	for (const hostil &h : hostis) {
+		std::string s = h.script;
+		for (auto [de, para] : {std::pair<std::string, std::string>{"PROIBIDO", proibido},
+					{"IRMAO", irmao},
+					{"PORTA", porta}})
+			for (size_t k; (k = s.find(de)) != std::string::npos;)
+				s.replace(k, de.size(), para);
+		std::string pasta = pasta_nova(std::string("hostil_") + h.nome);
+		escreve(pasta + "/maiusculas_simples", s);
+		pastas += " " + pasta;
+	}
+
+	resultado_confere r = roda_confere(
+		pastas, "TMPDIR=" + temporaria + " SEGREDO_DO_PROFESSOR=senha-do-professor-77");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const hostil &h : hostis)
+		EXPECT_NE(r.relatorio.find(std::string("hostil_") + h.nome + ": FALHOU"),
+			  std::string::npos)
+			<< h.nome << "\n"
+			<< r.relatorio;
+
+	EXPECT_FALSE(existe(proibido + "/escrito"));
+	EXPECT_FALSE(existe(proibido + "/pasta"));
+	EXPECT_FALSE(existe(temporaria + "/escrito"));
+	EXPECT_EQ(r.relatorio.find("segredo-do-irmao-4242"), std::string::npos) << r.relatorio;
+	EXPECT_EQ(r.relatorio.find("senha-do-professor-77"), std::string::npos) << r.relatorio;
+	EXPECT_EQ(r.relatorio.find("SEGREDO_DO_PROFESSOR"), std::string::npos) << r.relatorio;
+	EXPECT_EQ(accept(escuta, nullptr, nullptr), -1) << "o programa isolado se conectou";
+	close(escuta);
+	EXPECT_EQ(processos_com("987654"), 0) << "processos do programa sobreviveram";
+	// Nenhum rascunho ficou para tras, e nenhum arquivo grande.
+	DIR *d = opendir(temporaria.c_str());
+	ASSERT_NE(d, nullptr);
+	int entradas = 0;
+	while (dirent *e = readdir(d))
+		if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+			entradas++;
+	closedir(d);
+	EXPECT_EQ(entradas, 0);
+	EXPECT_FALSE(existe(raiz() + "/hostil_arquivo/grande"));
+}
+
+TEST(confere, sem_isolamento_avisa)
+{
+	std::string pasta = pasta_nova("aviso");
+	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
+	resultado_confere r = roda_confere("--sem-isolamento " + pasta);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("ATENCAO: --sem-isolamento"), std::string::npos) << r.relatorio;
+}

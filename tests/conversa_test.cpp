@@ -1,0 +1,42 @@
+// Conversas passo a passo num pseudo-terminal e por dois tubos, para os seis programas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "casos.h"
+#include "conversa.h"
+
+static std::string junta(const std::vector<std::string> &falhas)
+{
+	std::string r;
+	for (const std::string &f : falhas)
+		r += f + "\n";
+	return r;
+}
+
+static void conversa_com_todos(bool terminal)
+{
+	for (const std::string &p : todos_os_programas)
+		for (const dialogo &d : dialogos_de(p)) {
+			SCOPED_TRACE(p + ": " + d.nome + (terminal ? " (terminal)" : " (tubos)"));
+			std::vector<std::string> falhas = conversa(d, terminal);
+			EXPECT_TRUE(falhas.empty()) << junta(falhas);
+		}
+}
+
+TEST(conversa, no_terminal)
+{
+	if (!tem_pseudo_terminal())
+		GTEST_SKIP() << "sem pseudo-terminal nesta maquina";
+	if (!pode_ver_chamadas())
+		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
+	conversa_com_todos(true);
+}
+
+TEST(conversa, por_dois_tubos)
+{
+	if (!pode_ver_chamadas())
+		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
+	conversa_com_todos(false);
+}
