@@ -202,6 +202,7 @@ static const std::string rotulo = "Os caracteres resultantes foram: ";
 struct previsao {
 	std::string saida;
 	int status;
+	bool pediu_o_fim; // leu ate o fim da entrada: num terminal, esperaria o Ctrl-D
 };
 
 static previsao preve_maiusculas_simples(leitor l)
@@ -211,7 +212,7 @@ static previsao preve_maiusculas_simples(leitor l)
 		le_caracter(&l, &c);
 	for (char &c : nome)
 		c = maiuscula(c);
-	return {"Digite 10 caracteres e, ENTER :" + rotulo + nome + "\n", 0};
+	return {"Digite 10 caracteres e, ENTER :" + rotulo + nome + "\n", 0, l.viu_o_fim};
 }
 
 static previsao preve_maiusculas_por_letra(leitor l)
@@ -223,11 +224,11 @@ static previsao preve_maiusculas_por_letra(leitor l)
 		do {
 			s += pedidos_de_letra(i + 1, i + 1);
 			if (!le_caracter(&l, &c))
-				return {s + "\n", 1};
+				return {s + "\n", 1, l.viu_o_fim};
 		} while (!letra(c));
 		nome += maiuscula(c);
 	}
-	return {s + rotulo + nome + "\n", 0};
+	return {s + rotulo + nome + "\n", 0, l.viu_o_fim};
 }
 
 static previsao preve_maiusculas_validadas(leitor l)
@@ -236,10 +237,10 @@ static previsao preve_maiusculas_validadas(leitor l)
 	std::string s = "Digite 10 letras minusculas: ";
 	for (size_t i = 0; i < 10; i++)
 		if (i >= nome.size() || !letra(nome[i]))
-			return {s + "Existe caracter invalido\n", 10};
+			return {s + "Existe caracter invalido\n", 10, l.viu_o_fim};
 	for (char &c : nome)
 		c = maiuscula(c);
-	return {s + rotulo + nome + "\n", 0};
+	return {s + rotulo + nome + "\n", 0, l.viu_o_fim};
 }
 
 static previsao preve_minusculas_linha(leitor l)
@@ -248,7 +249,7 @@ static previsao preve_minusculas_linha(leitor l)
 	for (char &c : nome)
 		if (c >= 'A' && c <= 'Z')
 			c = static_cast<char>(c + 32);
-	return {"Digite 20 caracteres e, ENTER :" + rotulo + nome + "\n", 0};
+	return {"Digite 20 caracteres e, ENTER :" + rotulo + nome + "\n", 0, l.viu_o_fim};
 }
 
 static previsao preve_ficha(leitor l)
@@ -272,7 +273,7 @@ static previsao preve_ficha(leitor l)
 		s += "\nIdade :" + std::to_string(idade) + " anos\nNome  :" + nome +
 		     "\nPeso  :" + numero + " Kg\n";
 	}
-	return {s + "\n", 0};
+	return {s + "\n", 0, l.viu_o_fim};
 }
 
 // O Windows entrega cada CR LF da entrada como um fim de linha so.
@@ -403,6 +404,18 @@ static const conferencia conferencias[] = {
 	{"ficha_pessoal", preve_ficha, true},
 	{"ficha_pessoal_resp", preve_ficha, true},
 };
+
+bool precisa_do_fim(const std::string &programa, const std::string &entrada)
+{
+	for (const conferencia &c : conferencias) {
+		if (programa != c.programa)
+			continue;
+		leitor l;
+		l.dados = entrada;
+		return c.prever(l).pediu_o_fim;
+	}
+	return true;
+}
 
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente)
 {

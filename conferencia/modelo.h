@@ -22,6 +22,9 @@ struct falha_do_modelo {
 	execucao obtida;
 };
 
+// O programa leria ate o fim desta entrada? Num terminal, so terminaria com o Ctrl-D.
+bool precisa_do_fim(const std::string &programa, const std::string &entrada);
+
 // Roda os sorteios ate o primeiro desacordo.
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente);
 

@@ -23,6 +23,12 @@ doc=$rascunho/raiz/usr/share/doc/programas-console
 for f in README.md copyright changelog.gz; do
 	test -f "$doc/$f" || { echo "falta $doc/$f"; exit 1; }
 done
+casos=$rascunho/raiz/usr/share/programas-console/casos
+for p in maiusculas_simples ficha_pessoal_resp; do
+	test -f "$casos/vpl/$p.cases" || { echo "falta o arquivo do VPL de $p"; exit 1; }
+	tar -tzf "$casos/pares.tar.gz" | grep -q "^pares/$p/01-exemplo.*\.in$" ||
+		{ echo "faltam os pares de $p"; exit 1; }
+done
 # A licenca vai dentro do copyright; uma segunda copia seria redundante.
 [ ! -e "$doc/LICENSE" ] || { echo "LICENSE instalado alem do copyright"; exit 1; }
 

@@ -24,6 +24,9 @@ for f in README.txt LICENSE.txt; do
 	fi
 done
 
+test -f "$pasta/casos/vpl/maiusculas_validadas.cases" || { echo "faltam os casos do VPL no zip"; exit 1; }
+ls "$pasta/casos/pares/maiusculas_validadas/"01-*.in >/dev/null || { echo "faltam os pares no zip"; exit 1; }
+
 cd "$pasta"
 saida=$(printf 'abcDEfghij\r\n' | "$wine" ./maiusculas_validadas.exe | od -An -c | tr -s ' \n' ' ')
 esperada=$(printf 'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\r\n' |

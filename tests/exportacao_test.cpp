@@ -1,0 +1,268 @@
+// Os casos exportados para os corretores: batem com as tabelas e se reproduzem contra os
+// programas, os pares de arquivos por tubos e os casos do VPL como o VPL os roda.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "casos.h"
+#include "exportacao.h"
+#include "processo.h"
+
+static std::string le_arquivo(const std::string &caminho)
+{
+	std::ifstream f(caminho, std::ios::binary);
+	std::stringstream s;
+	s << f.rdbuf();
+	return s.str();
+}
+
+static std::set<std::string> arquivos_em(const std::string &pasta)
+{
+	std::set<std::string> r;
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d))
+		if (e->d_name[0] != '.')
+			r.insert(e->d_name);
+	closedir(d);
+	return r;
+}
+
+// O que a tabela espera agora: na libc++, onde ela difere, a saida da libc++.
+static std::string saida_nesta_biblioteca(const caso &c)
+{
+	if (programas_libcxx() && !c.saida_libcxx.empty())
+		return c.saida_libcxx;
+	return c.saida;
+}
+
+TEST(exportacao, pares_batem_com_as_tabelas_e_se_reproduzem)
+{
+	for (const std::string &p : todos_os_programas) {
+		std::string pasta = std::string(CASOS_EXPORTADOS) + "/pares/" + p;
+		std::set<std::string> esperados;
+		int numero = 0;
+		for (const caso &c : casos_de(p)) {
+			SCOPED_TRACE(p + ": " + c.nome);
+			std::string base = nome_do_par(++numero, c);
+			esperados.insert(base + ".in");
+			esperados.insert(base + ".out");
+			std::string entrada = le_arquivo(pasta + "/" + base + ".in");
+			std::string saida = le_arquivo(pasta + "/" + base + ".out");
+			EXPECT_EQ(entrada, c.entrada);
+			EXPECT_EQ(saida, c.saida);
+
+			execucao e = executa(p, entrada);
+			EXPECT_EQ(e.saida, programas_libcxx() ? saida_nesta_biblioteca(c) : saida);
+			EXPECT_EQ(e.erro, "");
+		}
+		EXPECT_EQ(arquivos_em(pasta), esperados) << p;
+	}
+}
+
+// Um caso como o VPL o le do arquivo.
+struct caso_vpl {
+	std::string nome;
+	std::string entrada;
+	std::string saida;
+	bool saida_exata = false;
+	int codigo = 0;
+	bool exige_os_dois = false; // codigo negativo: status e saida
+	bool confere_status = false;
+};
+
+// O nome do comando antes do =, em minusculas e sem espacos; vazio se nao for comando.
+static std::string comando(const std::string &linha, std::string *valor)
+{
+	static const std::set<std::string> conhecidos = {
+		"case",        "input",        "output",           "gradereduction",
+		"failmessage", "programtorun", "programarguments", "expectedexitcode",
+		"variation",   "multilineend"};
+	size_t igual = linha.find('=');
+	if (igual == std::string::npos)
+		return "";
+	std::string nome;
+	for (char c : linha.substr(0, igual))
+		if (c != ' ' && c != '\t')
+			nome += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+	if (conhecidos.count(nome) == 0)
+		return "";
+	*valor = linha.substr(igual + 1);
+	if (!valor->empty() && (*valor)[0] == ' ')
+		valor->erase(0, 1);
+	return nome;
+}
+
+// Le o arquivo de casos pelas regras do VPL: um valor corre ate a linha de outro comando.
+static std::vector<caso_vpl> le_casos_vpl(const std::string &texto)
+{
+	std::vector<caso_vpl> r;
+	std::vector<std::string> linhas;
+	std::stringstream s(texto);
+	for (std::string l; std::getline(s, l);)
+		linhas.push_back(l);
+
+	std::string *aberto = nullptr;
+	for (const std::string &l : linhas) {
+		std::string valor;
+		std::string nome = comando(l, &valor);
+		if (nome.empty()) {
+			if (aberto != nullptr)
+				*aberto += "\n" + l;
+			else
+				EXPECT_TRUE(l.empty() || l[0] == '#') << "linha solta: " << l;
+			continue;
+		}
+		aberto = nullptr;
+		if (nome == "case") {
+			r.push_back(caso_vpl());
+			r.back().nome = valor;
+		} else if (r.empty()) {
+			ADD_FAILURE() << "comando antes do primeiro caso: " << l;
+		} else if (nome == "input") {
+			r.back().entrada = valor;
+			aberto = &r.back().entrada;
+		} else if (nome == "output") {
+			r.back().saida = valor;
+			aberto = &r.back().saida;
+		} else if (nome == "expectedexitcode") {
+			int n = std::stoi(valor);
+			r.back().confere_status = true;
+			if (n != 0)
+				r.back().exige_os_dois = n < 0;
+			r.back().codigo = n < 0 ? -n : n;
+		} else {
+			ADD_FAILURE() << "comando que a exportacao nao usa: " << l;
+		}
+	}
+	for (caso_vpl &c : r) {
+		// O valor vai ate o fim da sua ultima linha; a entrada recebe o fim de linha.
+		c.entrada += "\n";
+		size_t a = c.saida.find_first_not_of(" \t\n");
+		size_t b = c.saida.find_last_not_of(" \t\n");
+		if (a != std::string::npos && b > a && c.saida[a] == '"' && c.saida[b] == '"') {
+			c.saida_exata = true;
+			c.saida = c.saida.substr(a + 1, b - a - 1);
+		}
+	}
+	return r;
+}
+
+TEST(exportacao, vpl_bate_com_as_tabelas)
+{
+	for (const std::string &p : todos_os_programas) {
+		SCOPED_TRACE(p);
+		std::string texto =
+			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
+		std::vector<caso_vpl> lidos = le_casos_vpl(texto);
+		std::vector<caso> tabela = casos_de(p);
+		size_t k = 0;
+		int fora = 0;
+		for (const caso &c : tabela) {
+			if (!fora_do_vpl(p, c).empty()) {
+				fora++;
+				continue;
+			}
+			ASSERT_LT(k, lidos.size());
+			const caso_vpl &v = lidos[k++];
+			SCOPED_TRACE(c.nome);
+			EXPECT_EQ(v.nome, c.nome);
+			EXPECT_EQ(v.entrada, c.entrada);
+			EXPECT_TRUE(v.saida_exata);
+			EXPECT_EQ(v.saida, c.saida);
+			EXPECT_TRUE(v.confere_status);
+			EXPECT_TRUE(v.exige_os_dois);
+			EXPECT_EQ(v.codigo, c.status);
+		}
+		EXPECT_EQ(k, lidos.size());
+		EXPECT_NE(texto.find("# Ficaram de fora " + std::to_string(fora) + " casos"),
+			  std::string::npos);
+		EXPECT_FALSE(lidos.empty());
+	}
+}
+
+// Roda como o VPL: terminal sem eco, a entrada linha a linha, nunca o fim da entrada;
+// devolve a saida sem os CR.
+static execucao como_o_vpl(const std::string &programa, const std::string &entrada)
+{
+	execucao e;
+	int mestre;
+	int escravo;
+	struct termios modo;
+
+	if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) != 0)
+		return e;
+	tcgetattr(escravo, &modo);
+	modo.c_lflag |= ICANON;
+	modo.c_iflag |= ICRNL;
+	modo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+	tcsetattr(escravo, TCSANOW, &modo);
+	fcntl(mestre, F_SETFD, FD_CLOEXEC);
+	fcntl(escravo, F_SETFD, FD_CLOEXEC);
+	pid_t pid = inicia(programa, escravo, escravo, escravo);
+	close(escravo);
+
+	std::string bruto;
+	size_t enviado = 0;
+	long fim = agora_ms() + 20000;
+	while (agora_ms() < fim) {
+		if (enviado < entrada.size()) {
+			size_t linha = entrada.find('\n', enviado);
+			size_t ate = linha == std::string::npos ? entrada.size() : linha + 1;
+			ssize_t n = write(mestre, entrada.data() + enviado, ate - enviado);
+			if (n > 0)
+				enviado += static_cast<size_t>(n);
+		}
+		struct pollfd p = {mestre, POLLIN, 0};
+		if (poll(&p, 1, 20) <= 0)
+			continue;
+		char buf[4096];
+		ssize_t n = read(mestre, buf, sizeof buf);
+		if (n <= 0)
+			break; // o programa saiu e o terminal fechou
+		bruto.append(buf, static_cast<size_t>(n));
+	}
+	close(mestre);
+	espera_fim(pid, 1000, &e);
+	for (char c : bruto)
+		if (c != '\r')
+			e.saida += c;
+	return e;
+}
+
+TEST(exportacao, vpl_da_nota_cheia_aos_programas)
+{
+	for (const std::string &p : todos_os_programas) {
+		std::string texto =
+			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
+		std::vector<caso> tabela = casos_de(p);
+		for (const caso_vpl &v : le_casos_vpl(texto)) {
+			SCOPED_TRACE(p + ": " + v.nome);
+			// Os casos sao os da libstdc++; onde a libc++ difere, vale a tabela dela.
+			std::string esperada = v.saida;
+			for (const caso &c : tabela)
+				if (v.nome == c.nome)
+					esperada = saida_nesta_biblioteca(c);
+			execucao e = como_o_vpl(p, v.entrada);
+			EXPECT_FALSE(e.estourou) << "o programa esperou o fim da entrada";
+			std::string saida = e.saida;
+			// O VPL tolera um fim de linha a mais no fim.
+			if (saida != esperada && saida == esperada + "\n")
+				saida = esperada;
+			EXPECT_EQ(saida, esperada);
+			EXPECT_EQ(e.status, v.codigo);
+		}
+	}
+}
