@@ -26,5 +26,26 @@ function(adiciona_programa alvo modulo)
 	elseif(LIGACAO_ESTATICA)
 		target_link_options(${alvo} PRIVATE -static)
 	endif()
+	if(EMSCRIPTEN)
+		liga_para_o_navegador(${alvo})
+	endif()
 	install(TARGETS ${alvo} RUNTIME DESTINATION ${destino_programas})
+endfunction()
+
+# No navegador: o read espera o terminal da pagina pelo Asyncify, sem threads, e o write
+# passa os bytes intactos (web/terminal.js); o main roda quando a pagina chama, e a sua
+# promessa da o status de saida.
+function(liga_para_o_navegador alvo)
+	set(biblioteca ${PROJECT_SOURCE_DIR}/web/terminal.js)
+	set_target_properties(${alvo} PROPERTIES SUFFIX ".js" LINK_DEPENDS ${biblioteca})
+	target_link_options(${alvo} PRIVATE
+		-sENVIRONMENT=web
+		-sASYNCIFY
+		"-sASYNCIFY_IMPORTS=[\"fd_read\"]"
+		-sINVOKE_RUN=0
+		-sMODULARIZE=1
+		-sEXPORT_NAME=cria_programa
+		"-sEXPORTED_FUNCTIONS=[\"_main\"]"
+		"-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
+		--js-library ${biblioteca})
 endfunction()

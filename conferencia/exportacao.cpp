@@ -159,9 +159,45 @@ static bool cria_pasta(const std::string &caminho)
 	return mkdir(caminho.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// Uma cadeia JSON em que cada caracter e um byte: os acima de 127 e os de controle vao
+// como \u00NN.
+static std::string em_json(const std::string &bytes)
+{
+	static const char hexa[] = "0123456789abcdef";
+	std::string r = "\"";
+	for (char c : bytes) {
+		auto b = static_cast<unsigned char>(c);
+		if (c == '"' || c == '\\')
+			r += std::string("\\") + c;
+		else if (b < 32 || b >= 127)
+			r += std::string("\\u00") + hexa[b >> 4] + hexa[b & 15];
+		else
+			r += c;
+	}
+	return r + "\"";
+}
+
+std::string casos_em_json()
+{
+	std::string r = "[\n";
+	bool primeiro = true;
+	for (const std::string &p : todos_os_programas)
+		for (const caso &c : casos_de(p)) {
+			r += primeiro ? "" : ",\n";
+			primeiro = false;
+			r += "{\"programa\": " + em_json(p) + ", \"nome\": " + em_json(c.nome) +
+			     ", \"entrada\": " + em_json(c.entrada) + ", \"saida\": " +
+			     em_json(c.saida) + ", \"saida_libcxx\": " +
+			     em_json(c.saida_libcxx.empty() ? c.saida : c.saida_libcxx) +
+			     ", \"status\": " + std::to_string(c.status) + "}";
+		}
+	return r + "\n]\n";
+}
+
 bool exporta_casos(const std::string &pasta)
 {
 	bool ok = cria_pasta(pasta) && cria_pasta(pasta + "/vpl") && cria_pasta(pasta + "/pares");
+	ok = ok && grava(pasta + "/casos.json", casos_em_json());
 	for (const std::string &p : todos_os_programas) {
 		ok = ok && grava(pasta + "/vpl/" + p + ".cases", arquivo_vpl(p));
 		std::string dir = pasta + "/pares/" + p;

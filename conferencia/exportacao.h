@@ -16,7 +16,10 @@ std::string arquivo_vpl(const std::string &programa);
 // O nome, sem extensao, dos arquivos do par do caso de numero dado (contado de 1).
 std::string nome_do_par(int numero, const caso &c);
 
-// Escreve vpl/PROGRAMA.cases e pares/PROGRAMA/NOME.in e .out; falso se algo falhou.
+// Todos os casos num JSON, um caracter por byte, para os testes no navegador.
+std::string casos_em_json();
+
+// Escreve casos.json, vpl/PROGRAMA.cases e pares/PROGRAMA/NOME.in e .out; falso se algo falhou.
 bool exporta_casos(const std::string &pasta);
 
 #endif

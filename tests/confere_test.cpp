@@ -18,7 +18,17 @@
 #include <unistd.h>
 
 #include "casos.h"
+#include "isolamento.h"
 #include "processo.h"
+
+// Sem Landlock ou sem espacos de nomes, o confere recusa: o que dependeria do isolamento
+// e pulado, como a conversa sem pseudo-terminal.
+#define PULA_SEM_ISOLAMENTO()                                                                      \
+	do {                                                                                       \
+		std::string falta = falta_para_isolar();                                           \
+		if (!falta.empty())                                                                \
+			GTEST_SKIP() << "esta maquina nao isola: " << falta;                       \
+	} while (false)
 
 struct resultado_confere {
 	std::string relatorio; // saida padrao e de erro juntas
@@ -113,6 +123,7 @@ static std::string opcoes_do_projeto()
 
 TEST(confere, passa_os_programas_do_projeto)
 {
+	PULA_SEM_ISOLAMENTO();
 	std::string pasta = pasta_nova("projeto");
 	for (const std::string &p : todos_os_programas)
 		copia(programa_do_projeto(p), pasta + "/" + p);
@@ -124,6 +135,7 @@ TEST(confere, passa_os_programas_do_projeto)
 
 TEST(confere, cada_programa_sozinho_numa_turma)
 {
+	PULA_SEM_ISOLAMENTO();
 	std::string pastas;
 	for (const std::string &p : todos_os_programas) {
 		std::string pasta = pasta_nova("sozinho_" + p);
@@ -145,6 +157,7 @@ TEST(confere, cada_programa_sozinho_numa_turma)
 
 TEST(confere, pasta_sem_programas_e_erro)
 {
+	PULA_SEM_ISOLAMENTO();
 	resultado_confere r = roda_confere(pasta_nova("vazia"));
 	EXPECT_EQ(r.status, 2) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("nenhum dos seis programas"), std::string::npos) << r.relatorio;
@@ -170,6 +183,7 @@ static const versao_errada versoes_erradas[] = {
 
 TEST(confere, reprova_versoes_erradas)
 {
+	PULA_SEM_ISOLAMENTO();
 	std::string pasta = pasta_nova("errados");
 	for (const versao_errada &v : versoes_erradas) {
 		std::string s = v.script;
@@ -237,6 +251,7 @@ static int processos_com(const std::string &marcador)
 
 TEST(confere, isola_programas_hostis)
 {
+	PULA_SEM_ISOLAMENTO();
 	std::string proibido = pasta_nova("proibido");
 	std::string irmao = pasta_nova("irmao");
 	std::string temporaria = pasta_nova("tmp");
