@@ -186,8 +186,8 @@ std::string casos_em_json()
 			r += primeiro ? "" : ",\n";
 			primeiro = false;
 			r += "{\"programa\": " + em_json(p) + ", \"nome\": " + em_json(c.nome) +
-			     ", \"entrada\": " + em_json(c.entrada) + ", \"saida\": " +
-			     em_json(c.saida) + ", \"saida_libcxx\": " +
+			     ", \"entrada\": " + em_json(c.entrada) +
+			     ", \"saida\": " + em_json(c.saida) + ", \"saida_libcxx\": " +
 			     em_json(c.saida_libcxx.empty() ? c.saida : c.saida_libcxx) +
 			     ", \"status\": " + std::to_string(c.status) + "}";
 		}

@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,10 @@ constexpr uint64_t so_leitura = landlock_executar | landlock_ler_arquivo | landl
 
 // O que o sistema deixa ler e executar; cada uma so se existir.
 static const char *const pastas_do_sistema[] = {"/usr", "/lib", "/lib64", "/bin", "/etc"};
+
+// O Landlock nao barra o connect a um socket com nome; estas pastas, onde eles moram (o do
+// D-Bus, o do Docker, o do X), ficam cobertas por um tmpfs vazio.
+static const char *const pastas_cobertas[] = {"/tmp", "/run", "/var/tmp", "/dev/shm"};
 
 // Quem e o programa visto de fora. Quem confere como root cede o lugar ao nobody: so assim
 // o limite de processos vale, e o programa nao herda nada do root.
@@ -151,6 +156,14 @@ static void liga(int fd, int alvo)
 		dup2(fd, alvo);
 }
 
+// Cria as pastas que faltam no caminho, como o mkdir -p.
+static void refaz_caminho(const std::string &caminho)
+{
+	for (size_t k = caminho.find('/', 1); k != std::string::npos; k = caminho.find('/', k + 1))
+		mkdir(caminho.substr(0, k).c_str(), 0755);
+	mkdir(caminho.c_str(), 0755);
+}
+
 struct preparo {
 	std::string caminho;
 	std::string pasta;
@@ -169,10 +182,39 @@ struct preparo {
 		_exit(126);
 	close(p.vai);
 	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	// O processo passa a ser o usuario mapeado; sem isto, quem confere como root ficaria
+	// fora do mapa, e nada que o programa criasse teria dono.
+	if (setresgid(0, 0, 0) != 0 || setresuid(0, 0, 0) != 0)
+		desiste(p.aviso, "setresuid");
 
 	std::string tamanho = "size=" + std::to_string(isolamento_rascunho_mib) + "m,mode=0700";
-	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-	    mount("tmpfs", p.rascunho.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, tamanho.c_str()) != 0)
+	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		desiste(p.aviso, "mount");
+	// A pasta do programa pode estar debaixo de uma pasta coberta: guarda-a antes.
+	int pasta_do_programa = open(p.pasta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (pasta_do_programa == -1)
+		desiste(p.aviso, "pasta do programa");
+	bool coberta = false;
+	for (const char *pasta : pastas_cobertas) {
+		struct stat st;
+		if (lstat(pasta, &st) == 0 && S_ISDIR(st.st_mode) &&
+		    mount("tmpfs", pasta, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+			  "size=1m,mode=0755") != 0)
+			desiste(p.aviso, pasta);
+		std::string prefixo = std::string(pasta) + "/";
+		coberta = coberta || p.pasta.compare(0, prefixo.size(), prefixo) == 0;
+	}
+	// A pasta do programa e o rascunho podem ter ficado debaixo de uma pasta coberta:
+	// refaz os caminhos e poe a pasta do programa de volta no seu lugar.
+	refaz_caminho(p.pasta);
+	if (coberta) {
+		std::string fonte = "/proc/self/fd/" + std::to_string(pasta_do_programa);
+		if (mount(fonte.c_str(), p.pasta.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+			desiste(p.aviso, "pasta do programa");
+	}
+	close(pasta_do_programa);
+	refaz_caminho(p.rascunho);
+	if (mount("tmpfs", p.rascunho.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, tamanho.c_str()) != 0)
 		desiste(p.aviso, "mount");
 	if (chdir(p.rascunho.c_str()) != 0)
 		desiste(p.aviso, "chdir");
@@ -250,14 +292,19 @@ static std::string pasta_temporaria()
 pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, int fd_erro)
 {
 	preparo p;
-	char *absoluto = realpath(caminho.c_str(), nullptr);
-	if (absoluto == nullptr)
+	// So a pasta se resolve: um link simbolico no lugar do programa alargaria o que ele le.
+	size_t barra = caminho.rfind('/');
+	std::string pasta = barra == std::string::npos ? "." : caminho.substr(0, barra + 1);
+	char *absoluta = realpath(pasta.c_str(), nullptr);
+	if (absoluta == nullptr)
 		return -1;
-	p.caminho = absoluto;
-	free(absoluto);
-	p.pasta = p.caminho.substr(0, p.caminho.rfind('/'));
-	if (p.pasta.empty())
-		p.pasta = "/";
+	p.pasta = absoluta;
+	free(absoluta);
+	p.caminho = (p.pasta == "/" ? "" : p.pasta) + "/" +
+		    (barra == std::string::npos ? caminho : caminho.substr(barra + 1));
+	struct stat st;
+	if (lstat(p.caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+		return -1;
 	std::string modelo = pasta_temporaria() + "/confere-XXXXXX";
 	if (mkdtemp(modelo.data()) == nullptr)
 		return -1;
