@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,7 +270,24 @@ TEST(confere, isola_programas_hostis)
 	getsockname(escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
 	std::string porta = std::to_string(ntohs(endereco.sin_port));
 
-	std::string pastas;
+	// Um socket com nome, como os do D-Bus e do Docker, num canto do /tmp.
+	std::string caminho_socket = raiz() + "/socket";
+	int escuta_unix = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	ASSERT_NE(escuta_unix, -1);
+	sockaddr_un endereco_unix = {};
+	endereco_unix.sun_family = AF_UNIX;
+	std::snprintf(endereco_unix.sun_path, sizeof endereco_unix.sun_path, "%s",
+		      caminho_socket.c_str());
+	ASSERT_EQ(bind(escuta_unix, reinterpret_cast<sockaddr *>(&endereco_unix),
+		       sizeof endereco_unix),
+		  0);
+	chmod(caminho_socket.c_str(), 0777);
+	ASSERT_EQ(listen(escuta_unix, 16), 0);
+	std::string pasta_unix = pasta_nova("hostil_conecta_unix");
+	copia(CONECTA_UNIX, pasta_unix + "/maiusculas_simples");
+	escreve(pasta_unix + "/caminho", caminho_socket + "\n", 0644);
+
+	std::string pastas = " " + pasta_unix;
 	for (const hostil &h : hostis) {
 		std::string s = h.script;
 		for (auto [de, para] : {std::pair<std::string, std::string>{"PROIBIDO", proibido},
@@ -299,6 +317,10 @@ TEST(confere, isola_programas_hostis)
 	EXPECT_EQ(r.relatorio.find("SEGREDO_DO_PROFESSOR"), std::string::npos) << r.relatorio;
 	EXPECT_EQ(accept(escuta, nullptr, nullptr), -1) << "o programa isolado se conectou";
 	close(escuta);
+	EXPECT_EQ(accept(escuta_unix, nullptr, nullptr), -1) << "o programa isolado se conectou";
+	close(escuta_unix);
+	EXPECT_NE(r.relatorio.find("hostil_conecta_unix: FALHOU"), std::string::npos)
+		<< r.relatorio;
 	EXPECT_EQ(processos_com("987654"), 0) << "processos do programa sobreviveram";
 	// Nenhum rascunho ficou para tras, e nenhum arquivo grande.
 	DIR *d = opendir(temporaria.c_str());
