@@ -245,6 +245,11 @@ function inicia() {
 		cols: 80,
 	});
 	terminal.open(elemento('terminal'));
+	// O Tab sai do terminal para os botoes, como em qualquer campo da pagina: quem usa so o
+	// teclado nao fica preso nele.
+	terminal.attachCustomKeyEventHandler(function (evento) {
+		return !(evento.key === 'Tab' && !evento.ctrlKey && !evento.altKey && !evento.metaKey);
+	});
 	terminal.onData(function (dados) {
 		if (execucao !== null)
 			digita(execucao, dados);

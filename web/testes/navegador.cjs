@@ -144,6 +144,18 @@ async function teclas_de_controle(pagina, base) {
 	s = await sessao(pagina);
 	confere('botao do Ctrl-D (status)', s.status, 1);
 
+	// So com o teclado: o Tab sai do terminal para o botao do Ctrl-D, e o Enter o aperta.
+	await abre_programa(pagina, base, 'maiusculas_simples');
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{tecla: 'Tab'}]);
+	confere('Tab sai do terminal', await pagina.evaluate('document.activeElement.id'),
+		'fim-da-entrada');
+	await aperta(pagina, [{tecla: 'Enter'}]);
+	await espera(pagina, 'window.sessao.status !== null');
+	s = await sessao(pagina);
+	confere('botao do Ctrl-D pelo teclado', s.saida,
+		'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram:           \n');
+
 	// O Ctrl-C para um programa que espera.
 	await abre_programa(pagina, base, 'maiusculas_simples');
 	await pagina.focus('#terminal textarea');
