@@ -245,10 +245,10 @@ function inicia() {
 		cols: 80,
 	});
 	terminal.open(elemento('terminal'));
-	// O Tab sai do terminal para os botoes, como em qualquer campo da pagina: quem usa so o
-	// teclado nao fica preso nele.
+	// O Tab e um caracter como num terminal de verdade; o Shift-Tab sai do terminal para os
+	// botoes logo acima, e quem usa so o teclado nao fica preso nele.
 	terminal.attachCustomKeyEventHandler(function (evento) {
-		return !(evento.key === 'Tab' && !evento.ctrlKey && !evento.altKey && !evento.metaKey);
+		return !(evento.key === 'Tab' && evento.shiftKey);
 	});
 	terminal.onData(function (dados) {
 		if (execucao !== null)

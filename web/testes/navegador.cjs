@@ -13,12 +13,13 @@ const [site, arquivo_casos, modulos] = process.argv.slice(2);
 // Bastante para uma maquina lenta; so pega uma pagina que travou.
 const espera_ms = 20000;
 
-// As teclas de uma entrada, ou null se ela tiver o que nao se digita: cada linha e o Enter;
+// As teclas de uma entrada, ou null se ela tiver o que nao se digita (o Tab se digita):
+// cada linha e o Enter;
 // um resto sem fim de linha vai com um Ctrl-D; no fim, o Ctrl-D do fim da entrada.
 function teclas(entrada) {
 	for (const c of entrada) {
 		const n = c.charCodeAt(0);
-		if (c !== '\n' && (n < 32 || n > 126))
+		if (c !== '\n' && c !== '\t' && (n < 32 || n > 126))
 			return null;
 	}
 	const acoes = [];
@@ -144,11 +145,14 @@ async function teclas_de_controle(pagina, base) {
 	s = await sessao(pagina);
 	confere('botao do Ctrl-D (status)', s.status, 1);
 
-	// So com o teclado: o Tab sai do terminal para o botao do Ctrl-D, e o Enter o aperta.
+	// So com o teclado: o Shift-Tab sai do terminal para os botoes, e o Enter aperta o do
+	// Ctrl-D.
 	await abre_programa(pagina, base, 'maiusculas_simples');
 	await pagina.focus('#terminal textarea');
-	await aperta(pagina, [{tecla: 'Tab'}]);
-	confere('Tab sai do terminal', await pagina.evaluate('document.activeElement.id'),
+	await pagina.keyboard.down('Shift');
+	await aperta(pagina, [{tecla: 'Tab'}, {tecla: 'Tab'}]);
+	await pagina.keyboard.up('Shift');
+	confere('Shift-Tab sai do terminal', await pagina.evaluate('document.activeElement.id'),
 		'fim-da-entrada');
 	await aperta(pagina, [{tecla: 'Enter'}]);
 	await espera(pagina, 'window.sessao.status !== null');
@@ -164,6 +168,14 @@ async function teclas_de_controle(pagina, base) {
 	s = await sessao(pagina);
 	confere('Ctrl-C para o programa', s.status, 130);
 	confere('status de saida na pagina', s.texto_status, 'status de saida: 130');
+
+	// O Tab, como num terminal, e um caracter da linha: maiusculas_validadas o recusa.
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{texto: 'abc'}, {tecla: 'Tab'}, {texto: 'defghi'}, {tecla: 'Enter'}]);
+	await espera(pagina, 'window.sessao.status !== null');
+	s = await sessao(pagina);
+	confere('Tab na linha (status)', s.status, 10);
 
 	// O Backspace edita a linha antes do Enter.
 	await abre_programa(pagina, base, 'maiusculas_validadas');
