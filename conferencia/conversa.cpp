@@ -112,6 +112,19 @@ static long leituras(pid_t pid)
 	return total;
 }
 
+// O programa ja saiu (e um zumbi a espera do wait)? Um filho dele pode manter a tela aberta.
+static bool saiu(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+	std::string comeco;
+	std::string estado;
+
+	// O nome vem entre parenteses: o estado segue o ")".
+	std::getline(f, comeco, ')');
+	f >> estado;
+	return !f || estado == "Z" || estado == "X";
+}
+
 bool pode_ver_chamadas()
 {
 	std::ifstream f("/proc/self/syscall");
@@ -192,17 +205,21 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 
 	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
 		usleep(1000);
-	while (aberta && normaliza(bruto).size() < p.mostra.size() && agora_ms() < fim)
-		aberta = le_tela(l->leitura, 50, &bruto);
+	// Saido o programa, a tela so recebe o que ja estava a caminho: um filho dele ainda pode
+	// mante-la aberta.
+	bool saido = false;
+	while (aberta && !saido && (ultimo || normaliza(bruto).size() < p.mostra.size()) &&
+	       agora_ms() < fim) {
+		saido = saiu(l->pid);
+		aberta = le_tela(l->leitura, saido ? folga_ms : 50, &bruto);
+	}
 	if (ultimo) {
-		while (aberta && agora_ms() < fim)
-			aberta = le_tela(l->leitura, 50, &bruto);
-		if (aberta)
+		if (!saido && aberta)
 			falhas->push_back("o programa nao terminou");
-	} else if (!aberta) {
+	} else if (!aberta || saido) {
 		falhas->push_back("o programa terminou antes da hora");
 	} else {
-		while (!lendo_entrada(l->pid) && agora_ms() < fim)
+		while (!lendo_entrada(l->pid) && !saiu(l->pid) && agora_ms() < fim)
 			usleep(1000);
 		if (!lendo_entrada(l->pid))
 			falhas->push_back("o programa nao parou para ler");
@@ -237,7 +254,7 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 		// Depois da primeira falha, os passos seguintes so repetiriam a mesma noticia, e
 		// esperar pelo programa so atrasaria o relatorio.
 		if (!do_passo.empty()) {
-			kill(l.pid, SIGKILL);
+			mata(l.pid);
 			morto = true;
 			break;
 		}
@@ -246,8 +263,12 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	execucao e;
 	std::string erro;
 	espera_fim(l.pid, espera_ms(), &e);
-	while (le_tela(l.erro, 0, &erro) && erro.size() < maximo_erro) {
+	// Um filho que sobreviveu ao programa pode segurar o tubo de erro aberto: le so o que
+	// ja chegou, por um instante.
+	long fim_erro = agora_ms() + folga_ms;
+	while (agora_ms() < fim_erro && le_tela(l.erro, 10, &erro) && erro.size() < maximo_erro) {
 	}
+	mata_os_que_sobraram(l.pid);
 	if (morto)
 		; // ja se sabe o que falhou
 	else if (e.estourou)

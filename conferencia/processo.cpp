@@ -130,6 +130,8 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 
 	pid_t pid = fork();
 	if (pid == 0) {
+		// Um grupo de processos proprio: morto o programa, morrem tambem os seus filhos.
+		setpgid(0, 0);
 		// Quem chama ignora SIGPIPE; o programa deve recebe-lo como de costume.
 		signal(SIGPIPE, SIG_DFL);
 		setenv("ASAN_OPTIONS", asan.c_str(), 1);
@@ -171,6 +173,20 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 		e->sinal = WTERMSIG(estado);
 }
 
+void mata(pid_t pid)
+{
+	// Solto, o programa lidera o seu grupo; isolado, o espaco de nomes leva os filhos.
+	if (!atual().isolado)
+		kill(-pid, SIGKILL);
+	kill(pid, SIGKILL);
+}
+
+void mata_os_que_sobraram(pid_t pid)
+{
+	if (!atual().isolado)
+		kill(-pid, SIGKILL);
+}
+
 void espera_fim(pid_t pid, int limite_ms, execucao *e)
 {
 	long fim = agora_ms() + limite_ms;
@@ -183,15 +199,21 @@ void espera_fim(pid_t pid, int limite_ms, execucao *e)
 		usleep(2000);
 	}
 	e->estourou = true;
-	kill(pid, SIGKILL);
+	mata(pid);
 	colhe(pid, 0, e, &terminou);
 }
 
-// Escreve a entrada e le saida e erro ao mesmo tempo, para nenhum tubo encher e travar.
-static void conversa(pid_t pid, int fd_entrada, const std::string &entrada, int fd_saida,
+// Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
+// eles so mais este tanto.
+constexpr int folga_dos_tubos_ms = 100;
+
+// Escreve a entrada e le saida e erro ao mesmo tempo, para nenhum tubo encher e travar;
+// colhe o fim do programa assim que ele sai. Verdadeiro se o colheu.
+static bool conversa(pid_t pid, int fd_entrada, const std::string &entrada, int fd_saida,
 		     int fd_erro, long fim, execucao *e)
 {
 	const size_t maximo = atual().maximo_saida;
+	bool terminou = false;
 
 	size_t enviado = 0;
 	char buf[65536];
@@ -201,6 +223,11 @@ static void conversa(pid_t pid, int fd_entrada, const std::string &entrada, int 
 		fd_entrada = -1;
 	}
 	while ((fd_saida != -1 || fd_erro != -1) && agora_ms() < fim) {
+		if (!terminou) {
+			colhe(pid, WNOHANG, e, &terminou);
+			if (terminou)
+				fim = std::min(fim, agora_ms() + folga_dos_tubos_ms);
+		}
 		struct pollfd fds[3] = {
 			{fd_entrada, POLLOUT, 0}, {fd_saida, POLLIN, 0}, {fd_erro, POLLIN, 0}};
 		if (poll(fds, 3, 50) < 0 && errno != EINTR)
@@ -228,7 +255,7 @@ static void conversa(pid_t pid, int fd_entrada, const std::string &entrada, int 
 				if (destino[k]->size() > maximo) {
 					destino[k]->resize(maximo);
 					e->transbordou = true;
-					kill(pid, SIGKILL);
+					mata(pid);
 					fim = 0;
 				}
 			} else if (n == 0 || errno != EINTR) {
@@ -240,6 +267,7 @@ static void conversa(pid_t pid, int fd_entrada, const std::string &entrada, int 
 	for (int fd : {fd_entrada, fd_saida, fd_erro})
 		if (fd != -1)
 			close(fd);
+	return terminou;
 }
 
 static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita,
@@ -269,8 +297,9 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 		close(fd_entrada);
 		fcntl(fd_escrita, F_SETFL, O_NONBLOCK);
 	}
-	conversa(pid, fd_escrita, entrada, saida[0], erro[0], fim, &e);
-	espera_fim(pid, std::max(static_cast<int>(fim - agora_ms()), 0) + 1, &e);
+	if (!conversa(pid, fd_escrita, entrada, saida[0], erro[0], fim, &e))
+		espera_fim(pid, std::max(static_cast<int>(fim - agora_ms()), 0) + 1, &e);
+	mata_os_que_sobraram(pid);
 	return e;
 }
 

@@ -64,6 +64,12 @@ std::string com_fim_de_linha(const std::string &texto);
 // Devolve o pid do proprio programa, ou -1.
 pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro);
 
+// Mata o programa e os processos que ele criou.
+void mata(pid_t pid);
+
+// Depois do fim do programa, mata os filhos que ele deixou: isolado, nao sobra nenhum.
+void mata_os_que_sobraram(pid_t pid);
+
 // Espera o fim do processo, matando-o se passar do limite.
 void espera_fim(pid_t pid, int limite_ms, execucao *e);
 

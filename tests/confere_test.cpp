@@ -334,11 +334,18 @@ TEST(confere, isola_programas_hostis)
 	EXPECT_FALSE(existe(raiz() + "/hostil_arquivo/grande"));
 }
 
-TEST(confere, sem_isolamento_avisa)
+// Solto, sem o espaco de nomes: o aviso, e ainda assim nenhum filho sobra, nem um que
+// segura os tubos abertos depois que o programa saiu.
+TEST(confere, sem_isolamento_avisa_e_nao_deixa_filhos)
 {
 	std::string pasta = pasta_nova("aviso");
 	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
+	escreve(pasta + "/maiusculas_por_letra", "#!/bin/sh\nsleep 876543 &\necho fim\n");
 	resultado_confere r = roda_confere("--sem-isolamento " + pasta);
-	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_EQ(r.status, 1) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("ATENCAO: --sem-isolamento"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_por_letra: FALHOU"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(processos_com("876543"), 0) << "processos do programa sobreviveram";
 }
