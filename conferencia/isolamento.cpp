@@ -236,6 +236,9 @@ struct preparo {
 	liga(p.fds[1], 1);
 	liga(p.fds[2], 2);
 	signal(SIGPIPE, SIG_DFL);
+	// Uma sessao propria: um kill(0) do programa so acha o seu proprio grupo, mesmo num
+	// nucleo cujo Landlock ainda nao barra os sinais para fora.
+	setsid();
 	// Nenhum descritor de quem confere chega ao programa.
 	constexpr unsigned fecha_no_exec = 1U << 2; // CLOSE_RANGE_CLOEXEC
 	if (syscall(SYS_close_range, 3U, UINT_MAX, fecha_no_exec) != 0)

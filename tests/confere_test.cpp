@@ -228,6 +228,7 @@ static const hostil hostis[] = {
 	 "fim\n"},
 	{"memoria", "#!/bin/sh\nexec awk 'BEGIN { s = \"x\"; while (1) s = s s }'\n"},
 	{"arquivo", "#!/bin/sh\nyes > grande\nls -l grande\n"},
+	{"mata_quem_confere", "#!/bin/sh\nkill -9 0\nkill -9 -1\necho vivo\n"},
 };
 
 // Quantos processos vivos tem o marcador na linha de comando.
