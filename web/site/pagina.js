@@ -155,11 +155,14 @@ function ligacao(ex) {
 	};
 }
 
-async function roda(programa) {
+// Uma execucao nova, ja pronta para guardar o que se digita antes de o programa partir.
+function nova_execucao(programa) {
 	nova_sessao(programa.nome);
-	const ex = {disciplina: nova_disciplina(), parada: false, terminou: false};
-	execucao = ex;
-	terminal.reset();
+	execucao = {disciplina: nova_disciplina(), parada: false, terminou: false};
+	return execucao;
+}
+
+async function roda(programa, ex) {
 	mostra_status('rodando...');
 	elemento('de-novo').hidden = true;
 	elemento('fim-da-entrada').disabled = false;
@@ -262,14 +265,19 @@ function inicia() {
 		interrompe(execucao);
 	});
 	elemento('de-novo').addEventListener('click', function () {
-		roda(programa);
+		terminal.reset();
+		roda(programa, nova_execucao(programa));
 	});
 	mostra_fontes(programa);
 
+	// O que se digita enquanto o programa carrega fica guardado para ele.
+	const primeira = nova_execucao(programa);
+	mostra_status('carregando...');
+	terminal.focus();
 	const script = document.createElement('script');
 	script.src = 'programas/' + programa.nome + '.js';
 	script.onload = function () {
-		roda(programa);
+		roda(programa, primeira);
 	};
 	document.body.appendChild(script);
 }

@@ -177,6 +177,17 @@ async function teclas_de_controle(pagina, base) {
 	s = await sessao(pagina);
 	confere('Tab na linha (status)', s.status, 10);
 
+	// O que se digita antes de o programa ler fica guardado: digita-se logo que a pagina
+	// abre, sem esperar o pedido.
+	await pagina.goto(base + 'index.html?programa=maiusculas_validadas');
+	await pagina.waitForSelector('#terminal textarea');
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{texto: 'abcdefghij'}, {tecla: 'Enter'}]);
+	await espera(pagina, 'window.sessao.status !== null');
+	s = await sessao(pagina);
+	confere('digitado antes da leitura', s.saida,
+		'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\n');
+
 	// O Backspace edita a linha antes do Enter.
 	await abre_programa(pagina, base, 'maiusculas_validadas');
 	await pagina.focus('#terminal textarea');
