@@ -304,14 +304,16 @@ static execucao roda(const std::string &programa, int fd_entrada, int fd_escrita
 }
 
 // Sob o wine, um .exe as vezes nem parte (sai sem escrever nada, embora todo programa
-// escreva o seu pedido antes de ler) ou nao termina depois de escrever tudo. Os
-// programas sao deterministas: uma falha deles se repete em toda tentativa.
+// escreva o seu pedido antes de ler), nao termina depois de escrever tudo, ou o carregador
+// do Linux que roda o proprio wine falha ao sair. Os programas sao deterministas: uma
+// falha deles se repete em toda tentativa.
 constexpr int tentativas_wine = 3;
 constexpr int limite_wine_ms = 30000;
 
 static bool wine_falhou(const execucao &e)
 {
-	return e.estourou || (e.saida.empty() && e.erro.empty() && e.status != 0);
+	return e.estourou || (e.saida.empty() && e.erro.empty() && e.status != 0) ||
+	       e.erro.find("Inconsistency detected by ld.so") != std::string::npos;
 }
 
 execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
