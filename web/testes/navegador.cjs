@@ -124,6 +124,15 @@ async function pedidos_antes_da_espera(pagina, base) {
 	}
 }
 
+// Abre o programa, aperta as teclas e espera o fim; devolve a sessao.
+async function roda_com(pagina, base, programa, acoes) {
+	await abre_programa(pagina, base, programa);
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, acoes);
+	await espera(pagina, 'window.sessao.status !== null');
+	return sessao(pagina);
+}
+
 async function teclas_de_controle(pagina, base) {
 	// O Ctrl-D numa linha vazia e o fim da entrada: maiusculas_por_letra para de pedir.
 	await abre_programa(pagina, base, 'maiusculas_por_letra');
@@ -161,20 +170,13 @@ async function teclas_de_controle(pagina, base) {
 		'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram:           \n');
 
 	// O Ctrl-C para um programa que espera.
-	await abre_programa(pagina, base, 'maiusculas_simples');
-	await pagina.focus('#terminal textarea');
-	await aperta(pagina, [{texto: 'abc'}, {ctrl: 'c'}]);
-	await espera(pagina, 'window.sessao.status !== null');
-	s = await sessao(pagina);
+	s = await roda_com(pagina, base, 'maiusculas_simples', [{texto: 'abc'}, {ctrl: 'c'}]);
 	confere('Ctrl-C para o programa', s.status, 130);
 	confere('status de saida na pagina', s.texto_status, 'status de saida: 130');
 
 	// O Tab, como num terminal, e um caracter da linha: maiusculas_validadas o recusa.
-	await abre_programa(pagina, base, 'maiusculas_validadas');
-	await pagina.focus('#terminal textarea');
-	await aperta(pagina, [{texto: 'abc'}, {tecla: 'Tab'}, {texto: 'defghi'}, {tecla: 'Enter'}]);
-	await espera(pagina, 'window.sessao.status !== null');
-	s = await sessao(pagina);
+	s = await roda_com(pagina, base, 'maiusculas_validadas',
+		[{texto: 'abc'}, {tecla: 'Tab'}, {texto: 'defghi'}, {tecla: 'Enter'}]);
 	confere('Tab na linha (status)', s.status, 10);
 
 	// O que se digita antes de o programa ler fica guardado: digita-se logo que a pagina
@@ -189,12 +191,8 @@ async function teclas_de_controle(pagina, base) {
 		'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\n');
 
 	// O Backspace edita a linha antes do Enter.
-	await abre_programa(pagina, base, 'maiusculas_validadas');
-	await pagina.focus('#terminal textarea');
-	await aperta(pagina, [{texto: 'abcdefghiX'}, {tecla: 'Backspace'}, {texto: 'j'},
-		{tecla: 'Enter'}]);
-	await espera(pagina, 'window.sessao.status !== null');
-	s = await sessao(pagina);
+	s = await roda_com(pagina, base, 'maiusculas_validadas',
+		[{texto: 'abcdefghiX'}, {tecla: 'Backspace'}, {texto: 'j'}, {tecla: 'Enter'}]);
 	confere('Backspace edita a linha', s.saida,
 		'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\n');
 }
