@@ -174,6 +174,14 @@ static bool confere_programa(const std::string &programa, FILE *r)
 	return ok;
 }
 
+static std::string junta(const std::vector<std::string> &nomes)
+{
+	std::string r;
+	for (const std::string &n : nomes)
+		r += (r.empty() ? "" : ", ") + n;
+	return r;
+}
+
 static bool executavel(const std::string &caminho)
 {
 	struct stat st;
@@ -202,9 +210,8 @@ static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::s
 
 	std::fprintf(r, "== %s\n", pasta.c_str());
 	if (presentes.empty()) {
-		std::fprintf(r, "nenhum dos seis programas esta nesta pasta (maiusculas_simples, "
-				"maiusculas_por_letra, maiusculas_validadas, minusculas_linha, "
-				"ficha_pessoal, ficha_pessoal_resp)\n\n");
+		std::fprintf(r, "nenhum dos seis programas esta nesta pasta (%s)\n\n",
+			     junta(todos_os_programas).c_str());
 		*resumo = pasta + ": ERRO: nenhum dos seis programas";
 		return status_erro;
 	}
@@ -213,25 +220,20 @@ static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::s
 		if (!confere_programa(p, r))
 			falharam.push_back(p);
 
-	std::string lista_ausentes;
-	for (const std::string &p : ausentes)
-		lista_ausentes += (lista_ausentes.empty() ? "" : ", ") + p;
 	if (!ausentes.empty())
-		std::fprintf(r, "ausentes: %s\n", lista_ausentes.c_str());
+		std::fprintf(r, "ausentes: %s\n", junta(ausentes).c_str());
 	std::fprintf(r, "\n");
 
-	std::string lista_falhas;
-	for (const std::string &p : falharam)
-		lista_falhas += (lista_falhas.empty() ? "" : ", ") + p;
 	*resumo = pasta + ": ";
 	if (falharam.empty())
 		*resumo += "passou (" + std::to_string(presentes.size()) + " de " +
 			   std::to_string(presentes.size()) + " programas)";
 	else
 		*resumo += "FALHOU (" + std::to_string(falharam.size()) + " de " +
-			   std::to_string(presentes.size()) + " programas: " + lista_falhas + ")";
+			   std::to_string(presentes.size()) + " programas: " + junta(falharam) +
+			   ")";
 	if (!ausentes.empty())
-		*resumo += "; ausentes: " + lista_ausentes;
+		*resumo += "; ausentes: " + junta(ausentes);
 	return falharam.empty() ? status_passou : status_falhou;
 }
 

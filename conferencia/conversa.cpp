@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

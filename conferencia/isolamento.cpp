@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "processo.h"
+
 // O Landlock como o nucleo o define; os cabecalhos do sistema podem ser mais velhos que ele.
 constexpr unsigned landlock_versao = 1U << 0;
 constexpr int landlock_regra_abaixo_de = 1;
@@ -146,14 +148,6 @@ static void limita(int aviso, int recurso, rlim_t valor)
 	struct rlimit r = {valor, valor};
 	if (setrlimit(recurso, &r) != 0)
 		desiste(aviso, "setrlimit");
-}
-
-static void liga(int fd, int alvo)
-{
-	if (fd == -1)
-		close(alvo);
-	else if (fd != alvo)
-		dup2(fd, alvo);
 }
 
 // Cria as pastas que faltam no caminho, como o mkdir -p.

@@ -96,7 +96,7 @@ std::string com_fim_de_linha(const std::string &texto)
 	return r;
 }
 
-static void liga(int fd, int alvo)
+void liga(int fd, int alvo)
 {
 	if (fd == -1)
 		close(alvo);
@@ -173,18 +173,17 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 		e->sinal = WTERMSIG(estado);
 }
 
-void mata(pid_t pid)
+void mata_os_que_sobraram(pid_t pid)
 {
 	// Solto, o programa lidera o seu grupo; isolado, o espaco de nomes leva os filhos.
 	if (!atual().isolado)
 		kill(-pid, SIGKILL);
-	kill(pid, SIGKILL);
 }
 
-void mata_os_que_sobraram(pid_t pid)
+void mata(pid_t pid)
 {
-	if (!atual().isolado)
-		kill(-pid, SIGKILL);
+	mata_os_que_sobraram(pid);
+	kill(pid, SIGKILL);
 }
 
 void espera_fim(pid_t pid, int limite_ms, execucao *e)
@@ -316,22 +315,31 @@ static bool wine_falhou(const execucao &e)
 	       e.erro.find("Inconsistency detected by ld.so") != std::string::npos;
 }
 
-execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
+// Roda uma vez; sob o wine, de novo enquanto for o wine que falhou.
+template <typename uma_vez> static execucao com_tentativas(uma_vez roda_uma)
 {
 	bool wine = programas_windows();
 	execucao e;
 
 	for (int tentativa = 1; tentativa <= (wine ? tentativas_wine : 1); tentativa++) {
-		int tubo[2];
-		if (pipe2(tubo, O_CLOEXEC) != 0)
-			return execucao();
-		int limite = limite_ms > 0 ? limite_ms : atual().limite_ms;
-		e = roda(programa, tubo[0], tubo[1], entrada,
-			 wine ? std::min(limite, limite_wine_ms) : limite);
+		e = roda_uma();
 		if (!wine || !wine_falhou(e))
 			break;
 	}
 	return e;
+}
+
+execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
+{
+	int limite = limite_ms > 0 ? limite_ms : atual().limite_ms;
+	if (programas_windows())
+		limite = std::min(limite, limite_wine_ms);
+	return com_tentativas([&]() {
+		int tubo[2];
+		if (pipe2(tubo, O_CLOEXEC) != 0)
+			return execucao();
+		return roda(programa, tubo[0], tubo[1], entrada, limite);
+	});
 }
 
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
@@ -351,22 +359,18 @@ void colhe_tubo(int fd, std::string *texto)
 
 execucao executa_com_saida(const std::string &programa, int fd_saida)
 {
-	bool wine = programas_windows();
-	execucao e;
-
-	for (int tentativa = 1; tentativa <= (wine ? tentativas_wine : 1); tentativa++) {
+	int limite = programas_windows() ? limite_wine_ms : atual().limite_ms;
+	return com_tentativas([&]() {
+		execucao e;
 		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
 		int erro[2];
 		if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
-			return execucao();
+			return e;
 		pid_t pid = inicia(programa, nada, fd_saida, erro[1]);
 		close(nada);
 		close(erro[1]);
-		e = execucao();
-		espera_fim(pid, wine ? limite_wine_ms : atual().limite_ms, &e);
+		espera_fim(pid, limite, &e);
 		colhe_tubo(erro[0], &e.erro);
-		if (!wine || !wine_falhou(e))
-			break;
-	}
-	return e;
+		return e;
+	});
 }

@@ -60,6 +60,9 @@ std::string visivel(const std::string &bytes);
 // Troca cada \n pelo fim de linha da plataforma dos programas.
 std::string com_fim_de_linha(const std::string &texto);
 
+// Poe o descritor no lugar do alvo (0, 1 ou 2); -1 deixa o alvo fechado.
+void liga(int fd, int alvo);
+
 // Inicia o programa com os descritores dados; -1 deixa o descritor fechado no filho.
 // Devolve o pid do proprio programa, ou -1.
 pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro);

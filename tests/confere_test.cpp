@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -105,6 +106,16 @@ static void copia(const std::string &de, const std::string &para)
 	ASSERT_EQ(std::system(comando.c_str()), 0);
 }
 
+// O script com cada marcador trocado pelo seu valor.
+static std::string preenche(std::string script,
+			    const std::vector<std::pair<std::string, std::string>> &trocas)
+{
+	for (const auto &[de, para] : trocas)
+		for (size_t k; (k = script.find(de)) != std::string::npos;)
+			script.replace(k, de.size(), para);
+	return script;
+}
+
 static bool existe(const std::string &caminho)
 {
 	struct stat st;
@@ -187,14 +198,10 @@ TEST(confere, reprova_versoes_erradas)
 	PULA_SEM_ISOLAMENTO();
 	std::string pasta = pasta_nova("errados");
 	for (const versao_errada &v : versoes_erradas) {
-		std::string s = v.script;
 		std::string real = std::string("real_") + v.programa;
-		for (size_t k; (k = s.find("REAL")) != std::string::npos;)
-			s.replace(k, 4, real);
-		for (size_t k; (k = s.find("MORRE")) != std::string::npos;)
-			s.replace(k, 5, "morre_por_sinal");
 		copia(programa_do_projeto(v.programa), pasta + "/" + real);
-		escreve(pasta + "/" + v.programa, s);
+		escreve(pasta + "/" + v.programa,
+			preenche(v.script, {{"REAL", real}, {"MORRE", "morre_por_sinal"}}));
 	}
 	copia(MORRE_POR_SINAL, pasta + "/morre_por_sinal");
 
@@ -290,14 +297,10 @@ TEST(confere, isola_programas_hostis)
 
 	std::string pastas = " " + pasta_unix;
 	for (const hostil &h : hostis) {
-		std::string s = h.script;
-		for (auto [de, para] : {std::pair<std::string, std::string>{"PROIBIDO", proibido},
-					{"IRMAO", irmao},
-					{"PORTA", porta}})
-			for (size_t k; (k = s.find(de)) != std::string::npos;)
-				s.replace(k, de.size(), para);
 		std::string pasta = pasta_nova(std::string("hostil_") + h.nome);
-		escreve(pasta + "/maiusculas_simples", s);
+		escreve(pasta + "/maiusculas_simples",
+			preenche(h.script,
+				 {{"PROIBIDO", proibido}, {"IRMAO", irmao}, {"PORTA", porta}}));
 		pastas += " " + pasta;
 	}
 
