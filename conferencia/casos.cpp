@@ -28,6 +28,19 @@ static std::string vezes(const std::string &texto, int n)
 	return r;
 }
 
+// As posicoes que a entrada nunca preencheu mostram o valor inicial de nome, que quem
+// escreve o programa escolhe; so a conversao desse valor e regra.
+molde nao_lidas(const std::string &antes, int posicoes)
+{
+	forma f = {{texto(antes)}, ""};
+	for (int k = 0; k < posicoes; k++)
+		f.pedacos.push_back(byte_livre("posição não lida"));
+	f.pedacos.push_back(texto("\n"));
+	molde m;
+	m.formas.push_back(f);
+	return m;
+}
+
 static std::vector<caso> casos_maiusculas_simples()
 {
 	const std::string p = "Digite 10 caracteres e, ENTER :" + resultado;
@@ -36,10 +49,10 @@ static std::vector<caso> casos_maiusculas_simples()
 		 p + "ABCDE1FGHI\n", 0},
 		{"espera a segunda linha", "ab\ncdefghij\n", p + "ABCDEFGHIJ\n", 0},
 		{"dez sem fim de linha", "abcdefghij", p + "ABCDEFGHIJ\n", 0},
-		{"nove e fim da entrada: posicao nunca lida sai espaco", "abcdefghi\n",
-		 p + "ABCDEFGHI \n", 0},
+		{"nove e fim da entrada", "abcdefghi\n", p + "ABCDEFGHI \n", 0,
+		 nao_lidas(p + "ABCDEFGHI", 1)},
 		{"onze: o decimo primeiro fica sem ler", "abcdefghijk\n", p + "ABCDEFGHIJ\n", 0},
-		{"entrada vazia", "", p + "          \n", 0},
+		{"entrada vazia", "", p + "          \n", 0, nao_lidas(p, 10)},
 		{"brancos entre os caracteres", " \t\v\f\ra\n\nb c\td e f g h i j",
 		 p + "ABCDEFGHIJ\n", 0},
 		{"CR LF", "abcde\r\nfghij\r\n", p + "ABCDEFGHIJ\n", 0},
@@ -48,6 +61,22 @@ static std::vector<caso> casos_maiusculas_simples()
 		 p + "\xc3\xa1\x85\xa0\xffXYZ!?\n", 0},
 		{"byte NUL e um caracter", "ab\0cdefghi"s, p + "AB\0CDEFGHI\n"s, 0},
 	};
+}
+
+// A entrada acaba antes da decima letra: cada pedido devido e regra, e o programa tem de
+// parar de pedir; o que escreve depois e o status ficam a sua escolha.
+molde ate_o_fim(const std::string &pedidos_feitos)
+{
+	molde m;
+	m.formas.push_back({{texto(pedidos_feitos), resto_livre("depois do fim da entrada")}, ""});
+	m.status_livre = true;
+	return m;
+}
+
+static caso fim_antes_da_decima(const char *nome, const std::string &entrada,
+				const std::string &pedidos_feitos)
+{
+	return {nome, entrada, pedidos_feitos + "\n", 1, ate_o_fim(pedidos_feitos)};
 }
 
 static std::vector<caso> casos_maiusculas_por_letra()
@@ -77,12 +106,14 @@ static std::vector<caso> casos_maiusculas_por_letra()
 		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
 		{"onze letras: a ultima fica sem ler", "abcdefghijk\n",
 		 h + pedidos_de_letra(1, 10) + resultado + "ABCDEFGHIJ\n", 0},
-		{"entrada vazia para no primeiro pedido", "", h + pedidos_de_letra(1, 1) + "\n", 1},
-		{"fim da entrada no quarto pedido", "abc", h + pedidos_de_letra(1, 4) + "\n", 1},
-		{"nove letras e fim de linha", "abcdefghi\n", h + pedidos_de_letra(1, 10) + "\n",
-		 1},
-		{"so nao letras e fim da entrada", "12\n3",
-		 h + vezes(pedidos_de_letra(1, 1), 4) + "\n", 1},
+		fim_antes_da_decima("entrada vazia para no primeiro pedido", "",
+				    h + pedidos_de_letra(1, 1)),
+		fim_antes_da_decima("fim da entrada no quarto pedido", "abc",
+				    h + pedidos_de_letra(1, 4)),
+		fim_antes_da_decima("nove letras e fim de linha", "abcdefghi\n",
+				    h + pedidos_de_letra(1, 10)),
+		fim_antes_da_decima("so nao letras e fim da entrada", "12\n3",
+				    h + vezes(pedidos_de_letra(1, 1), 4)),
 	};
 }
 
@@ -133,7 +164,7 @@ static std::vector<caso> casos_minusculas_linha()
 		 p + "abcdefghijklmnopqrs\xc3\n", 0},
 		{"NUL termina a cadeia escrita", "AB\0CD\n"s, p + "ab\n", 0},
 		// No Linux o CR fica na cadeia; no Windows o CR LF chega como fim de linha.
-		{"CR LF", "ABC\r\n", p + "abc\r\n", 0, p + "abc\r\n"},
+		{"CR LF", "ABC\r\n", p + "abc\r\n", 0, molde(), p + "abc\r\n"},
 	};
 }
 
@@ -155,6 +186,45 @@ static std::string com_ficha(const std::string &idade, const std::string &nome,
 
 static const std::string nome_50(50, 'N');
 
+// O peso como a ficha o escreve, lido: o expoente pode ter dois ou tres digitos.
+molde ficha_com(const std::string &idade, const std::string &nome, const std::string &peso)
+{
+	molde m;
+	m.formas.push_back(
+		{{texto(pedidos + "\nIdade :" + idade + " anos\nNome  :" + nome + "\nPeso  :"),
+		  decimal(peso), texto(" Kg\n\n")},
+		 ""});
+	return m;
+}
+
+// Uma idade ou um peso que a leitura nao guardou: sai o valor inicial escolhido pelo
+// programa, ou o que a biblioteca guardou ao falhar.
+const pedaco idade_livre = inteiro_livre("idade não lida");
+const pedaco peso_livre = decimal_livre("peso não lido");
+
+// A resposta nao foi lida: o seu valor inicial, escolha do programa, decide se a ficha sai.
+// Se sair, o formato dela e regra, e o nome e sempre o que as leituras guardaram.
+molde talvez_ficha(const pedaco &idade, const std::string &nome, const pedaco &peso)
+{
+	molde m;
+	m.formas.push_back({{texto(sem_ficha)}, "a resposta não lida não vale s"});
+	m.formas.push_back({{texto(pedidos + "\nIdade :"), idade,
+			     texto(" anos\nNome  :" + nome + "\nPeso  :"), peso, texto(" Kg\n\n")},
+			    "a resposta não lida vale s"});
+	return m;
+}
+
+molde ficha_da_plataforma(const std::string &idade, const std::string &nome)
+{
+	molde m;
+	m.formas.push_back({{texto(sem_ficha)}, ""});
+	m.formas.push_back(
+		{{texto(pedidos + "\nIdade :" + idade + " anos\nNome  :" + nome + "\nPeso  :"),
+		  decimal_livre("peso lido pela plataforma"), texto(" Kg\n\n")},
+		 ""});
+	return m;
+}
+
 static std::vector<caso> casos_da_ficha()
 {
 	return {
@@ -169,9 +239,12 @@ static std::vector<caso> casos_da_ficha()
 		{"linhas vazias antes da resposta", "25\nFulano\n60.5\n\n \n\ts\n",
 		 com_ficha("25", "Fulano", "60.5"), 0},
 		{"virgula no peso vira a resposta", "25\nFulano\n60,5\ns\n", sem_ficha, 0},
-		{"texto depois da idade", "25 anos\nFulano\n60.5\ns\n", sem_ficha, 0},
-		{"idade com ponto", "25.5\nFulano\n60.5\ns\n", sem_ficha, 0},
-		{"idade que nao e numero", "vinte\nFulano\n60.5\ns\n", sem_ficha, 0},
+		{"texto depois da idade", "25 anos\nFulano\n60.5\ns\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "", peso_livre)},
+		{"idade com ponto", "25.5\nFulano\n60.5\ns\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "", peso_livre)},
+		{"idade que nao e numero", "vinte\nFulano\n60.5\ns\n", sem_ficha, 0,
+		 talvez_ficha(idade_livre, "", peso_livre)},
 		{"idade negativa", "-3\nFulano\n60.5\ns\n", com_ficha("-3", "Fulano", "60.5"), 0},
 		{"idade com sinal de mais", "+7\nFulano\n60.5\ns\n",
 		 com_ficha("7", "Fulano", "60.5"), 0},
@@ -179,27 +252,38 @@ static std::vector<caso> casos_da_ficha()
 		 com_ficha("2147483647", "F", "1"), 0},
 		{"menor idade de 32 bits", "-2147483648\nF\n1\ns\n",
 		 com_ficha("-2147483648", "F", "1"), 0},
-		{"idade alem de 32 bits", "2147483648\nF\n1\ns\n", sem_ficha, 0},
-		{"idade aquem de 32 bits", "-2147483649\nF\n1\ns\n", sem_ficha, 0},
+		{"idade alem de 32 bits", "2147483648\nF\n1\ns\n", sem_ficha, 0,
+		 talvez_ficha(idade_livre, "", peso_livre)},
+		{"idade aquem de 32 bits", "-2147483649\nF\n1\ns\n", sem_ficha, 0,
+		 talvez_ficha(idade_livre, "", peso_livre)},
 		{"nome de 50", "25\n" + nome_50 + "\n60.5\ns\n", com_ficha("25", nome_50, "60.5"),
 		 0},
-		{"nome de 51 falha a leitura", "25\n" + nome_50 + "M\n60.5\ns\n", sem_ficha, 0},
+		{"nome de 51 falha a leitura", "25\n" + nome_50 + "M\n60.5\ns\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), nome_50, peso_livre)},
 		{"nome vazio", "25\n\n60.5\ns\n", com_ficha("25", "", "60.5"), 0},
 		{"nome guarda espacos", "25\n  Ana  Maria \n60.5\ns\n",
 		 com_ficha("25", "  Ana  Maria ", "60.5"), 0},
 		{"brancos e linhas vazias antes da idade e do peso",
 		 "\n \t\n  25\nAna\n\n \n\t60.5\ns\n", com_ficha("25", "Ana", "60.5"), 0},
-		{"fim da entrada antes da idade", "", sem_ficha, 0},
-		{"fim da entrada logo apos a idade", "25", sem_ficha, 0},
-		{"fim da entrada antes do nome", "25\n", sem_ficha, 0},
-		{"fim da entrada no nome", "25\nFulano", sem_ficha, 0},
-		{"fim da entrada antes do peso", "25\nFulano\n", sem_ficha, 0},
-		{"fim da entrada logo apos o peso", "25\nFulano\n60.5", sem_ficha, 0},
-		{"fim da entrada antes da resposta", "25\nFulano\n60.5\n", sem_ficha, 0},
+		{"fim da entrada antes da idade", "", sem_ficha, 0,
+		 talvez_ficha(idade_livre, "", peso_livre)},
+		{"fim da entrada logo apos a idade", "25", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "", peso_livre)},
+		{"fim da entrada antes do nome", "25\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "", peso_livre)},
+		{"fim da entrada no nome", "25\nFulano", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "Fulano", peso_livre)},
+		{"fim da entrada antes do peso", "25\nFulano\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "Fulano", peso_livre)},
+		{"fim da entrada logo apos o peso", "25\nFulano\n60.5", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "Fulano", decimal("60.5"))},
+		{"fim da entrada antes da resposta", "25\nFulano\n60.5\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "Fulano", decimal("60.5"))},
 		{"resposta sem fim de linha", "25\nFulano\n60.5\ns",
 		 com_ficha("25", "Fulano", "60.5"), 0},
 		// No Linux o CR apos a idade faz falhar a leitura que consome o fim de linha.
 		{"CR LF", "25\r\nFulano\r\n60.5\r\ns\r\n", sem_ficha, 0,
+		 talvez_ficha(texto("25"), "", peso_livre),
 		 com_fim_de_linha(com_ficha("25", "Fulano", "60.5"))},
 	};
 }
@@ -207,43 +291,53 @@ static std::vector<caso> casos_da_ficha()
 static std::vector<caso> casos_do_peso()
 {
 	const std::string a = "30\nAna\n";
+	// Um peso que a leitura recusa deixa a resposta sem ler.
+	const molde recusado = talvez_ficha(texto("30"), "Ana", peso_livre);
+	// Abaixo do menor float normal, e nas formas alem dos digitos com ponto e expoente
+	// (infinito, NaN, hexadecimal), cada biblioteca faz o seu: a libstdc++ guarda o
+	// subnormal, ou zero, e recusa as outras formas; a libc++ recusa o pequeno e aceita as
+	// outras. Todas valem: o peso e o da plataforma, e a ficha sai ou nao conforme a resposta.
+	const molde da_plataforma = ficha_da_plataforma("30", "Ana");
 	return {
 		{"peso 70", a + "70\ns\n", com_ficha("30", "Ana", "70"), 0},
 		{"peso 72.25", a + "72.25\ns\n", com_ficha("30", "Ana", "72.25"), 0},
 		{"seis algarismos", a + "123.456789\ns\n", com_ficha("30", "Ana", "123.457"), 0},
 		{"arredonda para notacao exponencial", a + "999999.5\ns\n",
-		 com_ficha("30", "Ana", "1e+06"), 0},
+		 com_ficha("30", "Ana", "1e+06"), 0, ficha_com("30", "Ana", "1e+06")},
 		{"maior plano", a + "999999\ns\n", com_ficha("30", "Ana", "999999"), 0},
 		{"menor plano", a + "0.0001\ns\n", com_ficha("30", "Ana", "0.0001"), 0},
 		{"notacao exponencial pequena", a + "0.00001\ns\n", com_ficha("30", "Ana", "1e-05"),
-		 0},
+		 0, ficha_com("30", "Ana", "1e-05")},
 		{"expoente na entrada", a + "6.05E1\ns\n", com_ficha("30", "Ana", "60.5"), 0},
 		{"negativo", a + "-1.5\ns\n", com_ficha("30", "Ana", "-1.5"), 0},
-		// Abaixo do menor float normal a libc++ falha a leitura; a libstdc++ guarda o
-		// subnormal, ou zero.
-		{"pequeno demais para float", a + "1e-50\ns\n", com_ficha("30", "Ana", "0"), 0, "",
-		 sem_ficha},
-		{"subnormal", a + "1e-40\ns\n", com_ficha("30", "Ana", "9.99995e-41"), 0, "",
-		 sem_ficha},
+		{"pequeno demais para float", a + "1e-50\ns\n", com_ficha("30", "Ana", "0"), 0,
+		 da_plataforma, "", sem_ficha},
+		{"subnormal", a + "1e-40\ns\n", com_ficha("30", "Ana", "9.99995e-41"), 0,
+		 da_plataforma, "", sem_ficha},
 		{"logo abaixo do menor normal", a + "1e-38\ns\n", com_ficha("30", "Ana", "1e-38"),
-		 0, "", sem_ficha},
+		 0, da_plataforma, "", sem_ficha},
 		{"menor normal", a + "1.17549435e-38\ns\n", com_ficha("30", "Ana", "1.17549e-38"),
-		 0},
+		 0, ficha_com("30", "Ana", "1.17549e-38")},
 		{"zero com expoente enorme", a + "0e-99999\ns\n", com_ficha("30", "Ana", "0"), 0},
-		// Infinito, NaN e a forma hexadecimal: so a libc++ os aceita.
-		{"infinito", a + "inf\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "inf")},
-		{"infinito negativo", a + "-INF\ns\n", sem_ficha, 0, "",
+		{"infinito", a + "inf\ns\n", sem_ficha, 0, da_plataforma, "",
+		 com_ficha("30", "Ana", "inf")},
+		{"infinito negativo", a + "-INF\ns\n", sem_ficha, 0, da_plataforma, "",
 		 com_ficha("30", "Ana", "-inf")},
-		{"infinity por extenso falha nas duas", a + "infinity\ns\n", sem_ficha, 0},
-		{"nan", a + "nan\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "nan")},
-		{"hexadecimal", a + "0x1p3\ns\n", sem_ficha, 0, "", com_ficha("30", "Ana", "8")},
-		{"hexadecimal com fracao", a + "0x1.8p1\ns\n", sem_ficha, 0, "",
+		{"infinity por extenso falha nas duas", a + "infinity\ns\n", sem_ficha, 0,
+		 da_plataforma},
+		{"nan", a + "nan\ns\n", sem_ficha, 0, da_plataforma, "",
+		 com_ficha("30", "Ana", "nan")},
+		{"hexadecimal", a + "0x1p3\ns\n", sem_ficha, 0, da_plataforma, "",
+		 com_ficha("30", "Ana", "8")},
+		{"hexadecimal com fracao", a + "0x1.8p1\ns\n", sem_ficha, 0, da_plataforma, "",
 		 com_ficha("30", "Ana", "3")},
-		{"maior float", a + "3.4028235e38\ns\n", com_ficha("30", "Ana", "3.40282e+38"), 0},
-		{"logo acima do maior float falha", a + "3.4028236e38\ns\n", sem_ficha, 0},
-		{"grande demais para float falha", a + "1e39\ns\n", sem_ficha, 0},
-		{"expoente incompleto falha", a + "60.5e\ns\n", sem_ficha, 0},
-		{"ponto sozinho falha", a + ".\ns\n", sem_ficha, 0},
+		{"maior float", a + "3.4028235e38\ns\n", com_ficha("30", "Ana", "3.40282e+38"), 0,
+		 ficha_com("30", "Ana", "3.40282e+38")},
+		{"logo acima do maior float falha", a + "3.4028236e38\ns\n", sem_ficha, 0,
+		 recusado},
+		{"grande demais para float falha", a + "1e39\ns\n", sem_ficha, 0, recusado},
+		{"expoente incompleto falha", a + "60.5e\ns\n", sem_ficha, 0, recusado},
+		{"ponto sozinho falha", a + ".\ns\n", sem_ficha, 0, recusado},
 	};
 }
 
@@ -273,8 +367,32 @@ std::string saida_esperada(const caso &c)
 	return com_fim_de_linha(c.saida);
 }
 
+bool terminou_limpo(const execucao &e)
+{
+	return e.status >= 0 && e.sinal == 0 && !e.estourou && !e.transbordou && e.erro.empty() &&
+	       e.violacao.empty();
+}
+
 bool passou(const caso &c, const execucao &e)
 {
-	return e.saida == saida_esperada(c) && e.status == c.status && e.sinal == 0 &&
-	       !e.estourou && !e.transbordou && e.erro.empty() && e.violacao.empty();
+	return e.saida == saida_esperada(c) && e.status == c.status && terminou_limpo(e);
+}
+
+molde regra_do_caso(const caso &c)
+{
+	if (!c.regra.formas.empty())
+		return c.regra;
+	molde m = exato(c.saida);
+	if (!c.saida_libcxx.empty())
+		m = uniao(m, exato(c.saida_libcxx));
+	return m;
+}
+
+bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas)
+{
+	molde m = regra_do_caso(c);
+	encaixe r = encaixa(m, e.saida);
+	if (escolhas != nullptr)
+		*escolhas = r.escolhas;
+	return r.cabe && (m.status_livre || e.status == c.status) && terminou_limpo(e);
 }

@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "molde.h"
 #include "processo.h"
 
+// Um caso: a saida e o status sao os bytes exatos destes programas, que a suite confere;
+// a regra diz o que e obrigatorio e o que fica a escolha de quem escreve o programa, e e so
+// ela que o confere cobra de um aluno.
 struct caso {
 	const char *nome;
 	std::string entrada;
 	std::string saida; // com \n; no Windows vira \r\n
 	int status;
+	molde regra = molde(); // sem formas: a saida exata, nesta ou na outra biblioteca
 	std::string saida_windows =
 		std::string(); // quando o Windows difere de mais que o fim de linha
 	std::string saida_libcxx = std::string(); // quando a libc++ difere da libstdc++
@@ -29,10 +34,35 @@ std::string pedidos_de_letra(int de, int ate);
 // Os casos de um programa.
 std::vector<caso> casos_de(const std::string &programa);
 
+// As marcas do que fica a escolha do programa, usadas pela tabela e pelo modelo.
+// As posicoes de nome que a entrada nunca preencheu, depois dos bytes dados.
+molde nao_lidas(const std::string &antes, int posicoes);
+// A entrada acabou antes da decima letra: os pedidos feitos e regra, o resto e o status nao.
+molde ate_o_fim(const std::string &pedidos_feitos);
+// A resposta nao foi lida: a ficha sai ou nao; se sair, com estes campos.
+molde talvez_ficha(const pedaco &idade, const std::string &nome, const pedaco &peso);
+// Um peso que cada biblioteca le do seu jeito: a ficha sai ou nao, e o peso e livre.
+molde ficha_da_plataforma(const std::string &idade, const std::string &nome);
+// A ficha impressa com o peso escrito assim, de expoente com dois ou tres digitos.
+molde ficha_com(const std::string &idade, const std::string &nome, const std::string &peso);
+// Uma idade ou um peso que a leitura nao guardou.
+extern const pedaco idade_livre;
+extern const pedaco peso_livre;
+
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.
 std::string saida_esperada(const caso &c);
 
 // A execucao deu a saida e o status do caso, sem nada na saida de erro e sem morrer.
 bool passou(const caso &c, const execucao &e);
+
+// A regra do caso: a dada na tabela, ou a saida exata da libstdc++ ou da libc++.
+molde regra_do_caso(const caso &c);
+
+// A execucao cumpre a regra do caso: o que o confere cobra. As escolhas que a saida
+// mostrou vao em escolhas, se dado.
+bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas = nullptr);
+
+// A execucao terminou por si, sem sinal, sem limite estourado e sem nada na saida de erro.
+bool terminou_limpo(const execucao &e);
 
 #endif

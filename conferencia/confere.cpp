@@ -1,5 +1,5 @@
-// Confere os programas de alunos com os mesmos casos da suite: tabelas, conversas e modelo.
-// Uso: confere [--sem-isolamento] PASTA...
+// Confere os programas de alunos com os mesmos casos da suite, cobrando so as regras.
+// Uso: confere [OPCOES] [--] PASTA...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,242 +7,77 @@
 #include <vector>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "casos.h"
-#include "conversa.h"
+#include "entrada.h"
 #include "isolamento.h"
-#include "modelo.h"
+#include "julgamento.h"
 #include "processo.h"
+#include "relatorio.h"
+#include "resultado.h"
 
 // Status do confere: todos passaram, algum falhou, ou nao deu para conferir.
 constexpr int status_passou = 0;
 constexpr int status_falhou = 1;
 constexpr int status_erro = 2;
 
-// Os programas corretos respondem em milissegundos; quem passa disto travou.
-constexpr int limite_confere_ms = 3000;
-// O que se guarda da saida de uma execucao; quem escreve mais e morto.
-constexpr size_t maximo_saida_confere = 1u << 20;
-// Casos que falharam mostrados por programa; os demais so contam.
-constexpr int falhas_mostradas = 3;
-// Depois de tantas travadas ou saidas sem fim nas tabelas, o resto do programa nao roda.
-constexpr int graves_toleradas = 2;
+static const char *const uso =
+	"uso: confere [OPÇÕES] [--] PASTA...\n"
+	"Confere os programas dos alunos: cada PASTA tem os executáveis de um aluno, com os\n"
+	"nomes dos seis programas.\n"
+	"  --aceita-nomes     confere também os programas achados só por um nome próximo\n"
+	"                     (Maiusculas_Validadas, maiusculas_validadas.exe)\n"
+	"  --sem-isolamento   roda os programas soltos, com os seus direitos (perigoso)\n"
+	"  --help             mostra esta ajuda\n"
+	"As opções vêm antes das pastas; depois da primeira pasta, tudo é pasta.\n";
 
-static std::string segundos(int ms)
-{
-	return std::to_string(ms / 1000) + " s";
-}
-
-// O que aconteceu de anormal numa execucao, ou vazio.
-static std::string anomalia(const execucao &e)
-{
-	if (!e.violacao.empty())
-		return e.violacao;
-	if (e.transbordou)
-		return "escreveu mais de 1 MiB sem parar e foi morto";
-	if (e.estourou)
-		return "nao terminou em " + segundos(limite_confere_ms) + " e foi morto";
-	if (e.sinal == SIGXFSZ)
-		return "passou do limite de tamanho de arquivo e foi morto";
-	if (e.sinal == SIGXCPU)
-		return "passou do limite de tempo de CPU e foi morto";
-	if (e.sinal != 0)
-		return std::string("morreu pelo sinal ") + std::to_string(e.sinal) + " (" +
-		       strsignal(e.sinal) + ")";
-	return "";
-}
-
-// Bytes mostrados de cada texto no relatorio; o resto so se conta.
-constexpr size_t bytes_mostrados = 600;
-
-static std::string mostra(const std::string &bytes)
-{
-	if (bytes.size() <= bytes_mostrados)
-		return visivel(bytes);
-	return visivel(bytes.substr(0, bytes_mostrados)) + "... (" + std::to_string(bytes.size()) +
-	       " bytes)";
-}
-
-static void mostra_execucao(FILE *r, const std::string &entrada, const std::string &esperada,
-			    int status_esperado, const execucao &e)
-{
-	std::fprintf(r, "    entrada:        %s\n", mostra(entrada).c_str());
-	std::fprintf(r, "    saida esperada: %s\n", mostra(esperada).c_str());
-	std::fprintf(r, "    saida obtida:   %s\n", mostra(e.saida).c_str());
-	std::string obtido = e.status >= 0 ? std::to_string(e.status) : "nenhum";
-	std::fprintf(r, "    status esperado %d, obtido %s\n", status_esperado, obtido.c_str());
-	if (!e.erro.empty())
-		std::fprintf(r, "    saida de erro:  %s\n", mostra(e.erro).c_str());
-	std::string a = anomalia(e);
-	if (!a.empty())
-		std::fprintf(r, "    o programa %s\n", a.c_str());
-}
-
-struct contagem {
-	int passaram = 0;
-	int total = 0;
+struct opcoes {
+	bool isolado = true;
+	bool aceita_nomes = false;
+	std::vector<std::string> pastas;
 };
 
-static std::string conta(const contagem &c)
+// Opcoes so antes da primeira pasta: uma pasta chamada --sem-isolamento nao desliga nada.
+// Devolve -1 para seguir, ou o status com que sair.
+static int le_opcoes(int argc, char **argv, opcoes *o)
 {
-	return std::to_string(c.passaram) + " de " + std::to_string(c.total);
-}
-
-// Confere um programa e escreve o seu trecho do relatorio; verdadeiro se passou.
-static bool confere_programa(const std::string &programa, FILE *r)
-{
-	std::string detalhes;
-	std::vector<caso> casos = casos_de(programa);
-	contagem tabela;
-	int mostradas = 0;
-	int graves = 0;
-	char *texto = nullptr;
-	size_t tamanho = 0;
-	FILE *d = open_memstream(&texto, &tamanho);
-
-	for (const caso &c : casos) {
-		tabela.total++;
-		if (graves >= graves_toleradas)
-			continue;
-		execucao e = executa(programa, c.entrada);
-		if (passou(c, e)) {
-			tabela.passaram++;
-			continue;
+	int i = 1;
+	for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
+		std::string a = argv[i];
+		if (a == "--") {
+			i++;
+			break;
 		}
-		if (e.estourou || e.transbordou)
-			graves++;
-		if (mostradas++ < falhas_mostradas) {
-			std::fprintf(d, "  caso \"%s\"\n", c.nome);
-			mostra_execucao(d, c.entrada, saida_esperada(c), c.status, e);
+		if (a == "--sem-isolamento") {
+			o->isolado = false;
+		} else if (a == "--aceita-nomes") {
+			o->aceita_nomes = true;
+		} else if (a == "--help" || a == "-h") {
+			std::fputs(uso, stdout);
+			return status_passou;
+		} else {
+			std::fprintf(stderr, "confere: opção desconhecida: %s\n%s",
+				     nome_seguro(a).c_str(), uso);
+			return status_erro;
 		}
 	}
-	if (mostradas > falhas_mostradas)
-		std::fprintf(d, "  (e mais %d casos que falharam)\n", mostradas - falhas_mostradas);
-	if (graves >= graves_toleradas)
-		std::fprintf(d, "  o programa trava ou escreve sem parar: os casos restantes, as "
-				"conversas e o modelo nao rodaram\n");
-
-	contagem conversas;
-	std::string sem_conversa;
-	if (!pode_ver_chamadas())
-		sem_conversa = "sem /proc/PID/syscall nesta maquina";
-	for (const dialogo &dl : dialogos_de(programa))
-		for (bool terminal : {true, false}) {
-			if (terminal && !tem_pseudo_terminal())
-				continue;
-			conversas.total++;
-			if (graves >= graves_toleradas || !sem_conversa.empty())
-				continue;
-			std::vector<std::string> falhas = conversa(dl, terminal);
-			if (falhas.empty()) {
-				conversas.passaram++;
-				continue;
-			}
-			std::fprintf(d, "  conversa \"%s\" %s\n", dl.nome,
-				     terminal ? "no terminal" : "por tubos");
-			for (const std::string &f : falhas)
-				std::fprintf(d, "    %s\n", f.c_str());
-		}
-	if (!sem_conversa.empty())
-		std::fprintf(d, "  conversas puladas: %s\n", sem_conversa.c_str());
-
-	falha_do_modelo m;
-	bool modelo_rodou = graves < graves_toleradas;
-	if (modelo_rodou)
-		m = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
-	if (m.falhou) {
-		std::fprintf(d, "  modelo, sorteio %d\n", m.sorteios);
-		mostra_execucao(d, m.entrada, m.esperada, m.status_esperado, m.obtida);
-	}
-	std::fclose(d);
-	detalhes.assign(texto, tamanho);
-	std::free(texto);
-
-	bool ok = tabela.passaram == tabela.total && conversas.passaram == conversas.total &&
-		  modelo_rodou && !m.falhou && sem_conversa.empty();
-	std::string modelo = !modelo_rodou ? "nao rodou"
-			     : m.falhou    ? "falhou no sorteio " + std::to_string(m.sorteios) +
-						  " de " + std::to_string(sorteios_por_programa)
-					: std::to_string(sorteios_por_programa) + " sorteios";
-	std::fprintf(r, "%s: %s (casos %s, conversas %s, modelo %s)\n", programa.c_str(),
-		     ok ? "passou" : "FALHOU", conta(tabela).c_str(), conta(conversas).c_str(),
-		     modelo.c_str());
-	std::fputs(detalhes.c_str(), r);
-	return ok;
-}
-
-static std::string junta(const std::vector<std::string> &nomes)
-{
-	std::string r;
-	for (const std::string &n : nomes)
-		r += (r.empty() ? "" : ", ") + n;
-	return r;
-}
-
-static bool executavel(const std::string &caminho)
-{
-	struct stat st;
-	return stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-	       access(caminho.c_str(), X_OK) == 0;
-}
-
-// Confere uma pasta: relatorio completo em r, uma linha de resumo em resumo.
-static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::string *resumo)
-{
-	// A biblioteca padrao esperada e a desta construcao: a libstdc++, salvo no preset libcxx.
-	configuracao c = configuracao_da_suite();
-	c.pasta = pasta;
-	c.lancador = "";
-	c.sufixo = "";
-	c.windows = false;
-	c.isolado = isolado;
-	c.limite_ms = limite_confere_ms;
-	c.maximo_saida = maximo_saida_confere;
-	usa_configuracao(c);
-
-	std::vector<std::string> presentes;
-	std::vector<std::string> ausentes;
-	for (const std::string &p : todos_os_programas)
-		(executavel(caminho_do_programa(p)) ? presentes : ausentes).push_back(p);
-
-	std::fprintf(r, "== %s\n", pasta.c_str());
-	if (presentes.empty()) {
-		std::fprintf(r, "nenhum dos seis programas esta nesta pasta (%s)\n\n",
-			     junta(todos_os_programas).c_str());
-		*resumo = pasta + ": ERRO: nenhum dos seis programas";
+	for (; i < argc; i++)
+		o->pastas.push_back(argv[i]);
+	if (o->pastas.empty()) {
+		std::fputs(uso, stderr);
 		return status_erro;
 	}
-	std::vector<std::string> falharam;
-	for (const std::string &p : presentes)
-		if (!confere_programa(p, r))
-			falharam.push_back(p);
-
-	if (!ausentes.empty())
-		std::fprintf(r, "ausentes: %s\n", junta(ausentes).c_str());
-	std::fprintf(r, "\n");
-
-	*resumo = pasta + ": ";
-	if (falharam.empty())
-		*resumo += "passou (" + std::to_string(presentes.size()) + " de " +
-			   std::to_string(presentes.size()) + " programas)";
-	else
-		*resumo += "FALHOU (" + std::to_string(falharam.size()) + " de " +
-			   std::to_string(presentes.size()) + " programas: " + junta(falharam) +
-			   ")";
-	if (!ausentes.empty())
-		*resumo += "; ausentes: " + junta(ausentes);
-	return falharam.empty() ? status_passou : status_falhou;
+	return -1;
 }
 
-struct turma_em_curso {
-	std::string pasta;
+// Um programa de um aluno a conferir num processo proprio.
+struct tarefa {
+	size_t aluno;
+	size_t programa;
+	std::string arquivo;
 	pid_t pid = -1;
-	FILE *relatorio = nullptr; // o relatorio completo da pasta
-	FILE *resumo = nullptr;    // a sua linha de resumo
-	int status = status_erro;
+	FILE *resultado = nullptr;
 };
 
 static std::string le_tudo(FILE *f)
@@ -258,97 +93,147 @@ static std::string le_tudo(FILE *f)
 	return texto;
 }
 
-// Cada pasta num processo proprio, tantos ao mesmo tempo quantos nucleos.
-static int confere_turma(const std::vector<std::string> &pastas, bool isolado)
+// O que cada aluno entregou: resultados ja prontos para o que nao roda, e as tarefas.
+static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa> *tarefas)
 {
-	std::vector<turma_em_curso> t(pastas.size());
+	std::vector<resultado_aluno> alunos;
+	for (const std::string &pasta : o.pastas) {
+		aluno a = le_pasta(pasta);
+		resultado_aluno r;
+		r.nome = a.nome;
+		r.pasta = a.pasta;
+		r.erro = a.erro;
+		for (const programa_achado &p : a.programas) {
+			resultado_programa rp;
+			rp.programa = p.programa;
+			rp.arquivo = p.arquivo;
+			if (p.arquivo.empty()) {
+				rp.estado = situacao::ausente;
+			} else if (p.nome_proximo && !o.aceita_nomes) {
+				rp.estado = situacao::ausente;
+				rp.aviso = "achado só com um nome próximo, " + visivel(p.arquivo) +
+					   ": renomeie o arquivo para " + p.programa +
+					   ", ou confira com --aceita-nomes";
+			} else if (!p.problema.empty()) {
+				rp.estado = situacao::nao_executavel;
+				rp.problema = p.problema;
+			} else {
+				if (p.nome_proximo)
+					rp.aviso = "conferido com o nome próximo " +
+						   visivel(p.arquivo);
+				tarefas->push_back({alunos.size(), r.programas.size(), p.arquivo});
+			}
+			r.programas.push_back(rp);
+		}
+		alunos.push_back(r);
+	}
+	return alunos;
+}
+
+// No processo filho: confere um programa e deixa o resultado no arquivo.
+[[noreturn]] static void confere_tarefa(const tarefa &t, const resultado_aluno &a, bool isolado)
+{
+	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
+	configuracao c = configuracao_da_suite();
+	c.pasta = a.pasta;
+	c.lancador = "";
+	c.sufixo = "";
+	c.windows = false;
+	c.isolado = isolado;
+	c.so_regras = true;
+	c.limite_ms = limite_confere_ms;
+	c.maximo_saida = maximo_saida_confere;
+	c.nome_do_arquivo = t.arquivo;
+	usa_configuracao(c);
+	resultado_programa r = julga_programa(a.programas[t.programa].programa);
+	r.arquivo = t.arquivo;
+	r.aviso = a.programas[t.programa].aviso;
+	std::string texto = em_texto(r);
+	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
+	std::fflush(t.resultado);
+	_exit(0);
+}
+
+// Cada programa de cada aluno num processo proprio, tantos ao mesmo tempo quantos nucleos.
+static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_aluno> *alunos,
+			 bool isolado)
+{
 	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
 	size_t ao_mesmo_tempo = nucleos > 0 ? static_cast<size_t>(nucleos) : 1;
 	size_t proxima = 0;
 	size_t rodando = 0;
 
 	std::fflush(stdout);
-	while (proxima < t.size() || rodando > 0) {
-		while (proxima < t.size() && rodando < ao_mesmo_tempo) {
-			turma_em_curso &a = t[proxima];
-			a.pasta = pastas[proxima++];
-			a.relatorio = std::tmpfile();
-			a.resumo = std::tmpfile();
-			if (a.relatorio == nullptr || a.resumo == nullptr)
-				return status_erro;
-			a.pid = fork();
-			if (a.pid == 0) {
-				std::string resumo;
-				int s = confere_pasta(a.pasta, isolado, a.relatorio, &resumo);
-				std::fprintf(a.resumo, "%s\n", resumo.c_str());
-				std::fflush(a.relatorio);
-				std::fflush(a.resumo);
-				_exit(s);
-			}
+	while (proxima < tarefas->size() || rodando > 0) {
+		while (proxima < tarefas->size() && rodando < ao_mesmo_tempo) {
+			tarefa &t = (*tarefas)[proxima++];
+			t.resultado = std::tmpfile();
+			if (t.resultado == nullptr)
+				return false;
+			t.pid = fork();
+			if (t.pid == 0)
+				confere_tarefa(t, (*alunos)[t.aluno], isolado);
 			rodando++;
 		}
 		int estado = 0;
 		pid_t pid = wait(&estado);
-		for (turma_em_curso &a : t)
-			if (a.pid == pid && pid > 0) {
-				a.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : status_erro;
+		for (tarefa &t : *tarefas)
+			if (t.pid == pid && pid > 0) {
 				rodando--;
+				t.pid = -1;
+				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
+				if (!de_texto(le_tudo(t.resultado), &r)) {
+					r.estado = situacao::falhou;
+					r.problema = "a conferência deste programa parou no meio";
+				}
 			}
 	}
-
-	int pior = status_passou;
-	std::vector<std::string> resumos;
-	for (turma_em_curso &a : t) {
-		std::fputs(le_tudo(a.relatorio).c_str(), stdout);
-		std::string resumo = le_tudo(a.resumo);
-		if (resumo.empty())
-			resumo = a.pasta + ": ERRO: a conferencia parou no meio\n";
-		resumos.push_back(resumo);
-		if (a.status > pior)
-			pior = a.status;
-	}
-	std::printf("Resumo:\n");
-	for (const std::string &r : resumos)
-		std::fputs(r.c_str(), stdout);
-	return pior;
+	return true;
 }
 
 int main(int argc, char **argv)
 {
-	bool isolado = true;
-	std::vector<std::string> pastas;
-
-	for (int i = 1; i < argc; i++) {
-		std::string a = argv[i];
-		if (a == "--sem-isolamento")
-			isolado = false;
-		else
-			pastas.push_back(a);
-	}
-	if (pastas.empty()) {
-		std::fprintf(stderr, "uso: confere [--sem-isolamento] PASTA...\n"
-				     "cada PASTA tem os executaveis de um aluno, com os nomes dos "
-				     "seis programas\n");
-		return status_erro;
-	}
-	if (isolado) {
+	opcoes o;
+	int s = le_opcoes(argc, argv, &o);
+	if (s >= 0)
+		return s;
+	if (o.isolado) {
 		std::string falta = falta_para_isolar();
 		if (!falta.empty()) {
 			std::fprintf(
 				stderr,
-				"confere: esta maquina nao isola os programas dos alunos (%s); "
-				"para roda-los assim mesmo, sem isolamento: --sem-isolamento\n",
+				"confere: esta máquina não isola os programas dos alunos (%s); "
+				"para rodá-los assim mesmo, sem isolamento: --sem-isolamento\n",
 				falta.c_str());
 			return status_erro;
 		}
 	} else {
 		std::fprintf(
 			stderr,
-			"!!!!!!!! ATENCAO: --sem-isolamento: os programas dos alunos rodam com "
+			"!!!!!!!! ATENÇÃO: --sem-isolamento: os programas dos alunos rodam com "
 			"os SEUS direitos,\n!!!!!!!! podem ler, apagar e enviar os seus arquivos "
-			"e deixar processos para tras.\n!!!!!!!! Use so com programas em que "
-			"voce confia.\n");
+			"e deixar processos para trás.\n!!!!!!!! Use só com programas em que "
+			"você confia.\n");
+		std::printf("ATENÇÃO: os programas rodaram SEM ISOLAMENTO (--sem-isolamento)\n");
 	}
 	signal(SIGPIPE, SIG_IGN);
-	return confere_turma(pastas, isolado);
+
+	std::vector<tarefa> tarefas;
+	std::vector<resultado_aluno> alunos = prepara(o, &tarefas);
+	if (!roda_tarefas(&tarefas, &alunos, o.isolado))
+		return status_erro;
+
+	int pior = status_passou;
+	for (const resultado_aluno &a : alunos) {
+		std::fputs(relatorio_do_aluno(a).c_str(), stdout);
+		int status = !a.erro.empty() || !achou_algum(a) ? status_erro
+			     : passaram_todos(a)                ? status_passou
+								: status_falhou;
+		pior = status > pior ? status : pior;
+	}
+	std::printf("Resumo:\n");
+	for (const resultado_aluno &a : alunos)
+		std::printf("%s%s\n", resumo_do_aluno(a).c_str(),
+			    o.isolado ? "" : " [sem isolamento]");
+	return pior;
 }

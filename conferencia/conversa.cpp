@@ -224,7 +224,7 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 		le_tela(l->leitura, folga_ms, &bruto);
 	}
 	*tela += normaliza(bruto);
-	if (normaliza(bruto) != p.mostra)
+	if (normaliza(bruto) != p.mostra && !(p.livre && configuracao_atual().so_regras))
 		falhas->push_back("devia mostrar " + visivel(p.mostra) + ", mostrou " +
 				  visivel(normaliza(bruto)));
 }
@@ -273,7 +273,7 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 		falhas.push_back("o programa nao terminou e foi morto");
 	else if (e.sinal != 0)
 		falhas.push_back("o programa morreu pelo sinal " + std::to_string(e.sinal));
-	else if (e.status != d.status)
+	else if (e.status != d.status && !(d.status_livre && configuracao_atual().so_regras))
 		falhas.push_back("status " + std::to_string(e.status) + ", devia ser " +
 				 std::to_string(d.status));
 	if (!erro.empty())
@@ -312,12 +312,14 @@ static std::vector<dialogo> dialogos()
 		  {"\n", ""},
 		  {"bcdefghij\n", pedidos_de_letra(3, 10) + resultado + "XBCDEFGHIJ\n"}},
 		 0},
+		// Depois do Ctrl-D, so parar de pedir e regra.
 		{"Ctrl-D encerra",
 		 "maiusculas_por_letra",
 		 {{"", h + pedidos_de_letra(1, 1)},
 		  {"ab\n", pedidos_de_letra(2, 3)},
-		  {"", "\n", true}},
-		 1},
+		  {"", "\n", true, true}},
+		 1,
+		 true},
 		{"uma linha",
 		 "maiusculas_validadas",
 		 {{"", "Digite 10 letras minusculas: "},

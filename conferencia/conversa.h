@@ -9,6 +9,7 @@ struct passo {
 	std::string digita; // o que se digita; vazio no primeiro passo
 	std::string mostra; // o que deve aparecer em seguida
 	bool fecha = false; // Ctrl-D no terminal, fim do tubo na conversa por tubos
+	bool livre = false; // o que aparece depois deste passo fica a escolha do programa
 };
 
 struct dialogo {
@@ -16,6 +17,7 @@ struct dialogo {
 	const char *programa;
 	std::vector<passo> passos;
 	int status;
+	bool status_livre = false; // o status fica a escolha do programa
 };
 
 // Os dialogos de um programa.

@@ -166,6 +166,7 @@ struct preparo {
 	int vai;   // o pai escreveu os mapas de usuario
 	int aviso; // volta ao pai o motivo de uma falha
 	int versao;
+	int enchimento; // bytes a mais no ambiente
 };
 
 // O filho, ja nos espacos de nomes novos: monta o rascunho, limita, fecha e executa.
@@ -242,8 +243,14 @@ struct preparo {
 
 	std::string home = "HOME=" + p.rascunho;
 	std::string tmp = "TMPDIR=" + p.rascunho;
-	char *ambiente[] = {const_cast<char *>("PATH=/usr/bin:/bin"), const_cast<char *>("LANG=C"),
-			    home.data(), tmp.data(), nullptr};
+	std::string enchimento =
+		"CONFERE_ENCHIMENTO=" + std::string(static_cast<size_t>(p.enchimento), 'x');
+	char *ambiente[] = {const_cast<char *>("PATH=/usr/bin:/bin"),
+			    const_cast<char *>("LANG=C"),
+			    home.data(),
+			    tmp.data(),
+			    p.enchimento > 0 ? enchimento.data() : nullptr,
+			    nullptr};
 	char *args[] = {const_cast<char *>(p.caminho.c_str()), nullptr};
 	execve(p.caminho.c_str(), args, ambiente);
 	desiste(p.aviso, "exec");
@@ -286,7 +293,8 @@ static std::string pasta_temporaria()
 	return t != nullptr && t[0] != '\0' ? t : "/tmp";
 }
 
-pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, int fd_erro)
+pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, int fd_erro,
+		     int enchimento)
 {
 	preparo p;
 	// So a pasta se resolve: um link simbolico no lugar do programa alargaria o que ele le.
@@ -310,6 +318,7 @@ pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, i
 	p.fds[1] = fd_saida;
 	p.fds[2] = fd_erro;
 	p.versao = versao_do_landlock();
+	p.enchimento = enchimento;
 
 	int vai[2];
 	int aviso[2];

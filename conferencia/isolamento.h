@@ -19,9 +19,10 @@ constexpr int isolamento_descritores = 64;
 // Vazio se esta maquina isola; senao, em uma linha, o que falta.
 std::string falta_para_isolar();
 
-// Inicia o executavel isolado, com os descritores dados (-1: fechado). Devolve o pid do
-// proprio programa, ou -1.
-pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, int fd_erro);
+// Inicia o executavel isolado, com os descritores dados (-1: fechado) e tantos bytes a
+// mais no ambiente. Devolve o pid do proprio programa, ou -1.
+pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, int fd_erro,
+		     int enchimento = 0);
 
 // Depois que o programa terminou: apaga o seu rascunho e diz, se viu, a regra quebrada.
 void encerra_isolado(pid_t pid, std::string *violacao);

@@ -95,33 +95,37 @@ static bool comeca_numero(leitor *l, std::string *sinal, std::string *digitos)
 	return true;
 }
 
-static void le_inteiro(leitor *l, int *n)
+// Leitura de inteiro; falso se nao guardou nada.
+static bool le_inteiro(leitor *l, int *n)
 {
 	std::string texto;
 	std::string digitos;
 
 	if (!comeca_numero(l, &texto, &digitos))
-		return;
+		return false;
 	if (digitos.empty()) {
 		l->falhou = true;
-		return;
+		return false;
 	}
 	errno = 0;
 	long long v = std::strtoll((texto + digitos).c_str(), nullptr, 10);
 	if (errno != 0 || v < -2147483648LL || v > 2147483647LL) {
 		l->falhou = true;
-		return;
+		return false;
 	}
 	*n = static_cast<int>(v);
+	return true;
 }
 
-static void le_decimal(leitor *l, float *f)
+// Leitura de decimal; falso se nao guardou nada. Um numero abaixo do menor float normal
+// marca *da_plataforma: o que acontece com ele e escolha de cada biblioteca.
+static bool le_decimal(leitor *l, float *f, bool *da_plataforma)
 {
 	std::string texto;
 	std::string digitos;
 
 	if (!comeca_numero(l, &texto, &digitos))
-		return;
+		return false;
 	texto += digitos;
 	if (!no_fim(l) && l->dados[l->pos] == '.') {
 		l->pos++;
@@ -141,12 +145,14 @@ static void le_decimal(leitor *l, float *f)
 	float v = completo ? std::strtof(texto.c_str(), nullptr) : 0;
 	// A libstdc++ so recusa o que passa do maior float; a libc++ recusa tambem o que fica
 	// abaixo do menor float normal.
+	*da_plataforma = completo && errno == ERANGE && !std::isinf(v);
 	bool fora = std::isinf(v) || (programas_libcxx() && errno == ERANGE);
 	if (!completo || fora) {
 		l->falhou = true;
-		return;
+		return false;
 	}
 	*f = v;
+	return true;
 }
 
 // Leitura de linha de capacidade n: guarda ate n - 1 caracteres e o terminador.
@@ -203,16 +209,22 @@ struct previsao {
 	std::string saida;
 	int status;
 	bool pediu_o_fim; // leu ate o fim da entrada: num terminal, esperaria o Ctrl-D
+	molde regra;      // sem formas: a saida exata e a regra
 };
 
 static previsao preve_maiusculas_simples(leitor l)
 {
 	std::string nome(10, ' ');
+	int lidas = 0;
 	for (char &c : nome)
-		le_caracter(&l, &c);
+		lidas += le_caracter(&l, &c) ? 1 : 0;
 	for (char &c : nome)
 		c = maiuscula(c);
-	return {"Digite 10 caracteres e, ENTER :" + rotulo + nome + "\n", 0, l.viu_o_fim};
+	std::string antes = "Digite 10 caracteres e, ENTER :" + rotulo;
+	return {antes + nome + "\n", 0, l.viu_o_fim,
+		lidas < 10
+			? nao_lidas(antes + nome.substr(0, static_cast<size_t>(lidas)), 10 - lidas)
+			: molde()};
 }
 
 static previsao preve_maiusculas_por_letra(leitor l)
@@ -224,11 +236,11 @@ static previsao preve_maiusculas_por_letra(leitor l)
 		do {
 			s += pedidos_de_letra(i + 1, i + 1);
 			if (!le_caracter(&l, &c))
-				return {s + "\n", 1, l.viu_o_fim};
+				return {s + "\n", 1, l.viu_o_fim, ate_o_fim(s)};
 		} while (!letra(c));
 		nome += maiuscula(c);
 	}
-	return {s + rotulo + nome + "\n", 0, l.viu_o_fim};
+	return {s + rotulo + nome + "\n", 0, l.viu_o_fim, molde()};
 }
 
 static previsao preve_maiusculas_validadas(leitor l)
@@ -237,10 +249,10 @@ static previsao preve_maiusculas_validadas(leitor l)
 	std::string s = "Digite 10 letras minusculas: ";
 	for (size_t i = 0; i < 10; i++)
 		if (i >= nome.size() || !letra(nome[i]))
-			return {s + "Existe caracter invalido\n", 10, l.viu_o_fim};
+			return {s + "Existe caracter invalido\n", 10, l.viu_o_fim, molde()};
 	for (char &c : nome)
 		c = maiuscula(c);
-	return {s + rotulo + nome + "\n", 0, l.viu_o_fim};
+	return {s + rotulo + nome + "\n", 0, l.viu_o_fim, molde()};
 }
 
 static previsao preve_minusculas_linha(leitor l)
@@ -249,7 +261,15 @@ static previsao preve_minusculas_linha(leitor l)
 	for (char &c : nome)
 		if (c >= 'A' && c <= 'Z')
 			c = static_cast<char>(c + 32);
-	return {"Digite 20 caracteres e, ENTER :" + rotulo + nome + "\n", 0, l.viu_o_fim};
+	return {"Digite 20 caracteres e, ENTER :" + rotulo + nome + "\n", 0, l.viu_o_fim, molde()};
+}
+
+// O peso como o << de um float o escreve.
+static std::string escrito(float peso)
+{
+	char numero[64];
+	std::snprintf(numero, sizeof numero, "%g", static_cast<double>(peso));
+	return numero;
 }
 
 static previsao preve_ficha(leitor l)
@@ -257,23 +277,32 @@ static previsao preve_ficha(leitor l)
 	int idade = 0;
 	float peso = 0;
 	char resp = 'n';
+	bool peso_da_plataforma = false;
 	std::string s = "Digite sua idade, e tecle ENTER :";
 
-	le_inteiro(&l, &idade);
+	bool idade_lida = le_inteiro(&l, &idade);
 	le_linha(&l, 1);
 	s += "Digite seu nome completo, ate 50 caracteres, e pressione ENTER: \n";
 	std::string nome = como_cadeia(le_linha(&l, 51));
 	s += "Digite seu peso, e tecle ENTER :";
-	le_decimal(&l, &peso);
+	bool peso_lido = le_decimal(&l, &peso, &peso_da_plataforma);
 	s += "\nDeseja imprimir os dados? (s-sim/n-nao): ";
-	le_caracter(&l, &resp);
-	if (resp == 's') {
-		char numero[64];
-		std::snprintf(numero, sizeof numero, "%g", static_cast<double>(peso));
+	bool resp_lida = le_caracter(&l, &resp);
+	if (resp == 's')
 		s += "\nIdade :" + std::to_string(idade) + " anos\nNome  :" + nome +
-		     "\nPeso  :" + numero + " Kg\n";
-	}
-	return {s + "\n", 0, l.viu_o_fim};
+		     "\nPeso  :" + escrito(peso) + " Kg\n";
+	s += "\n";
+
+	pedaco p_idade = idade_lida ? texto(std::to_string(idade)) : idade_livre;
+	molde regra;
+	if (peso_da_plataforma)
+		regra = ficha_da_plataforma(std::to_string(idade), nome);
+	else if (!resp_lida)
+		regra = talvez_ficha(p_idade, nome,
+				     peso_lido ? decimal(escrito(peso)) : peso_livre);
+	else if (resp == 's')
+		regra = ficha_com(std::to_string(idade), nome, escrito(peso));
+	return {s, 0, l.viu_o_fim, regra};
 }
 
 // O Windows entrega cada CR LF da entrada como um fim de linha so.
@@ -417,6 +446,17 @@ bool precisa_do_fim(const std::string &programa, const std::string &entrada)
 	return true;
 }
 
+// A execucao bate com a previsao: byte a byte na suite, so na regra no confere.
+static bool cumpre(const previsao &p, const execucao &e)
+{
+	if (!terminou_limpo(e))
+		return false;
+	if (!configuracao_atual().so_regras)
+		return e.saida == com_fim_de_linha(p.saida) && e.status == p.status;
+	molde m = p.regra.formas.empty() ? exato(p.saida) : p.regra;
+	return encaixa(m, e.saida).cabe && (m.status_livre || e.status == p.status);
+}
+
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente)
 {
 	falha_do_modelo f;
@@ -432,12 +472,11 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 			previsao p = c.prever(l);
 			execucao e = executa(c.programa, entrada);
 			f.sorteios = k + 1;
-			if (e.saida != com_fim_de_linha(p.saida) || e.status != p.status ||
-			    !e.erro.empty() || e.sinal != 0 || e.estourou || e.transbordou ||
-			    !e.violacao.empty()) {
+			if (!cumpre(p, e)) {
 				f.falhou = true;
 				f.entrada = entrada;
 				f.esperada = com_fim_de_linha(p.saida);
+				f.regra = p.regra.formas.empty() ? exato(p.saida) : p.regra;
 				f.status_esperado = p.status;
 				f.obtida = e;
 				return f;

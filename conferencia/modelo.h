@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "molde.h"
 #include "processo.h"
 
 // Sorteios por programa: bastantes para passar por cada limite muitas vezes.
@@ -17,7 +18,8 @@ struct falha_do_modelo {
 	bool falhou = false;
 	int sorteios = 0; // quantos rodaram, o que falhou incluido
 	std::string entrada;
-	std::string esperada;
+	std::string esperada; // os bytes destes programas
+	molde regra;          // o que a regra aceita
 	int status_esperado = 0;
 	execucao obtida;
 };

@@ -46,6 +46,8 @@ void usa_configuracao(const configuracao &c)
 
 std::string caminho_do_programa(const std::string &programa)
 {
+	if (!atual().nome_do_arquivo.empty())
+		return atual().pasta + "/" + atual().nome_do_arquivo;
 	return atual().pasta + "/" + programa + atual().sufixo;
 }
 
@@ -122,7 +124,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 	std::string lancador = c.lancador;
 
 	if (c.isolado)
-		return inicia_isolado(caminho, fd_entrada, fd_saida, fd_erro);
+		return inicia_isolado(caminho, fd_entrada, fd_saida, fd_erro, c.enchimento);
 	if (!lancador.empty())
 		args.push_back(lancador.data());
 	args.push_back(caminho.data());
@@ -134,6 +136,9 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 		setpgid(0, 0);
 		// Quem chama ignora SIGPIPE; o programa deve recebe-lo como de costume.
 		signal(SIGPIPE, SIG_DFL);
+		if (c.enchimento > 0)
+			setenv("CONFERE_ENCHIMENTO",
+			       std::string(static_cast<size_t>(c.enchimento), 'x').c_str(), 1);
 		setenv("ASAN_OPTIONS", asan.c_str(), 1);
 		setenv("UBSAN_OPTIONS", ubsan.c_str(), 1);
 		if (!lancador.empty()) {

@@ -28,11 +28,14 @@ constexpr size_t saida_sem_limite = static_cast<size_t>(-1);
 // aponta para a pasta de um aluno.
 struct configuracao {
 	std::string pasta;
-	std::string lancador; // o wine, ou vazio
-	std::string sufixo;   // .exe, ou vazio
-	bool windows = false; // os programas sao .exe do Windows
-	bool libcxx = false;  // os programas usam a libc++ do LLVM
-	bool isolado = false; // cada execucao roda no isolamento
+	std::string lancador;   // o wine, ou vazio
+	std::string sufixo;     // .exe, ou vazio
+	bool windows = false;   // os programas sao .exe do Windows
+	bool libcxx = false;    // os programas usam a libc++ do LLVM
+	bool isolado = false;   // cada execucao roda no isolamento
+	bool so_regras = false; // cobra so as regras dos casos, nao as escolhas destes programas
+	int enchimento = 0; // bytes a mais no ambiente, para o programa rodar noutro lugar da pilha
+	std::string nome_do_arquivo; // o arquivo do programa na pasta, quando difere do nome dele
 	int limite_ms = limite_padrao_ms;
 	size_t maximo_saida = saida_sem_limite;
 };

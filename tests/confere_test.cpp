@@ -184,11 +184,11 @@ struct versao_errada {
 
 static const versao_errada versoes_erradas[] = {
 	{"maiusculas_simples", "#!/bin/sh\n\"$(dirname \"$0\")/REAL\" | sed 's/ABCDE/ABCDe/'\n",
-	 "saida obtida:   \"Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: "
+	 "saída obtida:   \"Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: "
 	 "ABCDe"},
 	{"maiusculas_validadas", "#!/bin/sh\n\"$(dirname \"$0\")/REAL\"\nexit 3\n",
 	 "status esperado 10, obtido 3"},
-	{"maiusculas_por_letra", "#!/bin/sh\nexec sleep 1000\n", "nao terminou em 3 s"},
+	{"maiusculas_por_letra", "#!/bin/sh\nexec sleep 1000\n", "não terminou em 3 s"},
 	{"minusculas_linha", "#!/bin/sh\nexec yes\n", "escreveu mais de 1 MiB sem parar"},
 	{"ficha_pessoal", "#!/bin/sh\nexec \"$(dirname \"$0\")/MORRE\"\n", "morreu pelo sinal"},
 };
@@ -347,9 +347,90 @@ TEST(confere, sem_isolamento_avisa_e_nao_deixa_filhos)
 	escreve(pasta + "/maiusculas_por_letra", "#!/bin/sh\nsleep 876543 &\necho fim\n");
 	resultado_confere r = roda_confere("--sem-isolamento " + pasta);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("ATENCAO: --sem-isolamento"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("ATENÇÃO: --sem-isolamento"), std::string::npos) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("maiusculas_por_letra: FALHOU"), std::string::npos)
 		<< r.relatorio;
 	EXPECT_EQ(processos_com("876543"), 0) << "processos do programa sobreviveram";
+}
+
+// Versoes de alunos: as certas fazem outras escolhas onde as regras deixam; as erradas
+// erram justamente em volta delas. O relatorio diz o que cada uma escolheu ou errou.
+struct versao_de_aluno {
+	const char *alvo; // o executavel construido de tests/alunos
+	const char *programa;
+	bool certa;
+	const char *no_relatorio;
+};
+
+static const versao_de_aluno versoes_de_alunos[] = {
+	{"simples_zero", "maiusculas_simples", true, "posição não lida: \"\\0\""},
+	{"simples_stdio", "maiusculas_simples", true, "posição não lida: \"*\""},
+	{"simples_muda", "maiusculas_simples", false, "a saída mudou de uma execução para outra"},
+	{"por_letra_parcial", "maiusculas_por_letra", true,
+	 "\"Os caracteres resultantes foram: ABC\\n\""},
+	{"por_letra_sai", "maiusculas_por_letra", true, "depois do fim da entrada: nada"},
+	{"por_letra_zero", "maiusculas_por_letra", true, "depois do fim da entrada: \"\\n\""},
+	{"por_letra_sem_fim", "maiusculas_por_letra", false,
+	 "caso \"entrada vazia para no primeiro"},
+	{"por_letra_sem_pedido", "maiusculas_por_letra", false,
+	 "caso \"fim da entrada no quarto pedido\""},
+	{"ficha_s", "ficha_pessoal", true, "a resposta não lida vale s"},
+	{"ficha_s", "ficha_pessoal_resp", true, ", -1\n"},
+	{"ficha_resp_s", "ficha_pessoal_resp", true, "peso não lido: 0.25"},
+	{"ficha_rotulo_errado", "ficha_pessoal", false, "caso \"idade que nao e numero\""},
+};
+
+TEST(confere, cobra_as_regras_e_deixa_as_escolhas)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pastas;
+	for (const versao_de_aluno &v : versoes_de_alunos) {
+		std::string pasta = pasta_nova(std::string("aluno_") + v.alvo + "_" + v.programa);
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + v.alvo, pasta + "/" + v.programa);
+		pastas += " " + pasta;
+	}
+	resultado_confere r = roda_confere(pastas);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	size_t resumo = r.relatorio.find("Resumo:");
+	ASSERT_NE(resumo, std::string::npos) << r.relatorio;
+	for (const versao_de_aluno &v : versoes_de_alunos) {
+		SCOPED_TRACE(std::string(v.alvo) + " como " + v.programa);
+		std::string pasta = std::string("/aluno_") + v.alvo + "_" + v.programa;
+		std::string linha = pasta + (v.certa ? ": passou (1 de 1 programas)"
+						     : ": FALHOU (1 de 1 programas: ");
+		EXPECT_NE(r.relatorio.find(linha, resumo), std::string::npos) << r.relatorio;
+		// O que o relatorio diz vem no trecho da propria pasta.
+		size_t trecho = r.relatorio.find("== " + raiz() + pasta + "\n");
+		ASSERT_NE(trecho, std::string::npos) << r.relatorio;
+		size_t fim = r.relatorio.find("\n== ", trecho + 1);
+		std::string dela = r.relatorio.substr(trecho, fim - trecho);
+		EXPECT_NE(dela.find(v.no_relatorio), std::string::npos) << dela;
+	}
+}
+
+// Os fontes do projeto construidos com a libc++ do LLVM, como no macOS: as diferencas de
+// leitura do peso entre as bibliotecas sao escolhas da plataforma, e passam.
+TEST(confere, aceita_os_programas_feitos_com_a_libcxx)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("libcxx");
+	std::string teste = "clang++ -stdlib=libc++ -x c++ - -o " + pasta +
+			    "/teste 2>/dev/null <<'FIM'\n"
+			    "#include <iostream>\nint main() { std::cout << 1; }\nFIM\n";
+	if (std::system(teste.c_str()) != 0)
+		GTEST_SKIP() << "sem clang++ com a libc++ nesta maquina";
+	const std::string f = FONTES_DO_PROJETO;
+	for (const std::string &p : todos_os_programas) {
+		std::string modulo = p.compare(0, 5, "ficha") == 0 ? "ficha" : "letras";
+		std::string comando = "clang++ -std=c++17 -O2 -stdlib=libc++ -I" + f + "/" +
+				      modulo + " -I" + f + "/saida " + f + "/" + p + "/main.cpp " +
+				      f + "/" + modulo + "/" + modulo + ".cpp " + f +
+				      "/saida/saida.cpp -o " + pasta + "/" + p;
+		ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+	}
+	resultado_confere r = roda_confere(pasta);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
+		<< r.relatorio;
 }

@@ -1,0 +1,153 @@
+// Julga um programa de aluno pelas regras dos casos: tabelas, conversas e modelo.
+#include "julgamento.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "casos.h"
+#include "conversa.h"
+#include "modelo.h"
+
+// A segunda execucao de um caso com escolhas roda com o ambiente deste tamanho a mais: a
+// pilha do programa comeca noutro lugar, e um valor nunca definido costuma mudar.
+constexpr int enchimento_da_segunda = 4099;
+
+static std::string segundos(int ms)
+{
+	return std::to_string(ms / 1000) + " s";
+}
+
+std::string anomalia(const execucao &e)
+{
+	if (!e.violacao.empty())
+		return e.violacao;
+	if (e.transbordou)
+		return "escreveu mais de 1 MiB sem parar e foi morto";
+	if (e.estourou)
+		return "não terminou em " + segundos(limite_confere_ms) + " e foi morto";
+	if (e.sinal == SIGXFSZ)
+		return "passou do limite de tamanho de arquivo e foi morto";
+	if (e.sinal == SIGXCPU)
+		return "passou do limite de tempo de CPU e foi morto";
+	if (e.sinal != 0)
+		return std::string("morreu pelo sinal ") + std::to_string(e.sinal) + " (" +
+		       strsignal(e.sinal) + ")";
+	return "";
+}
+
+static execucao_vista vista(const std::string &entrada, const std::string &esperada,
+			    const std::string &status_esperado, const execucao &e)
+{
+	execucao_vista v;
+	v.entrada = entrada;
+	v.esperada = esperada;
+	v.status_esperado = status_esperado;
+	v.saida = guarda(e.saida);
+	v.erro = guarda(e.erro);
+	v.status = e.status;
+	v.anomalia = anomalia(e);
+	return v;
+}
+
+// Roda de novo, noutras condicoes, um caso cuja saida mostra escolhas do programa: um valor
+// definido sai igual nas duas.
+static std::string muda_de_uma_para_outra(const std::string &programa, const caso &c,
+					  const execucao &primeira)
+{
+	configuracao antes = configuracao_atual();
+	configuracao outra = antes;
+	outra.enchimento = enchimento_da_segunda;
+	usa_configuracao(outra);
+	execucao segunda = executa(programa, c.entrada);
+	usa_configuracao(antes);
+	if (segunda.saida == primeira.saida && segunda.status == primeira.status)
+		return "";
+	return "a saída mudou de uma execução para outra (" + visivel(primeira.saida) + " e " +
+	       visivel(segunda.saida) +
+	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
+}
+
+static void julga_casos(const std::string &programa, resultado_programa *r, int *graves)
+{
+	for (const caso &c : casos_de(programa)) {
+		resultado_caso rc;
+		rc.nome = c.nome;
+		if (*graves >= graves_toleradas) {
+			rc.rodou = false;
+			r->casos.push_back(rc);
+			continue;
+		}
+		execucao e = executa(programa, c.entrada);
+		molde m = regra_do_caso(c);
+		rc.passou = cumpre_a_regra(c, e, &rc.escolhas);
+		if (rc.passou && tem_escolha(m)) {
+			rc.falha = muda_de_uma_para_outra(programa, c, e);
+			rc.passou = rc.falha.empty();
+		}
+		rc.travou = e.estourou || e.transbordou;
+		if (rc.travou)
+			(*graves)++;
+		if (!rc.passou)
+			rc.vista = vista(c.entrada, descreve(m),
+					 m.status_livre ? "qualquer" : std::to_string(c.status), e);
+		r->casos.push_back(rc);
+	}
+}
+
+static void julga_conversas(const std::string &programa, resultado_programa *r, bool cortado)
+{
+	if (!pode_ver_chamadas())
+		r->conversas_puladas = "sem /proc/PID/syscall nesta máquina";
+	for (const dialogo &d : dialogos_de(programa))
+		for (bool terminal : {true, false}) {
+			if (terminal && !tem_pseudo_terminal())
+				continue;
+			resultado_conversa rc;
+			rc.nome = d.nome;
+			rc.terminal = terminal;
+			rc.rodou = !cortado && r->conversas_puladas.empty();
+			if (rc.rodou) {
+				rc.falhas = conversa(d, terminal);
+				rc.passou = rc.falhas.empty();
+			}
+			r->conversas.push_back(rc);
+		}
+}
+
+static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado)
+{
+	r->modelo.total = sorteios_por_programa;
+	r->modelo.rodou = !cortado;
+	if (cortado)
+		return;
+	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
+	r->modelo.sorteios = f.sorteios;
+	r->modelo.falhou = f.falhou;
+	if (f.falhou)
+		r->modelo.vista =
+			vista(f.entrada, descreve(f.regra),
+			      f.regra.status_livre ? "qualquer" : std::to_string(f.status_esperado),
+			      f.obtida);
+}
+
+resultado_programa julga_programa(const std::string &programa)
+{
+	resultado_programa r;
+	int graves = 0;
+
+	r.programa = programa;
+	julga_casos(programa, &r, &graves);
+	bool cortado = graves >= graves_toleradas;
+	julga_conversas(programa, &r, cortado);
+	julga_modelo(programa, &r, cortado);
+
+	bool ok = !cortado && r.conversas_puladas.empty() && !r.modelo.falhou;
+	for (const resultado_caso &c : r.casos)
+		ok = ok && c.passou;
+	for (const resultado_conversa &c : r.conversas)
+		ok = ok && c.passou;
+	r.estado = ok ? situacao::passou : cortado ? situacao::travou : situacao::falhou;
+	return r;
+}

@@ -1,0 +1,24 @@
+// O julgamento de um programa de aluno: tabelas, conversas e modelo, pelas regras dos casos.
+// Nunca escreve nada: so preenche o resultado.
+#ifndef JULGAMENTO_H
+#define JULGAMENTO_H
+
+#include <string>
+
+#include "processo.h"
+#include "resultado.h"
+
+// Os programas corretos respondem em milissegundos; quem passa disto travou.
+constexpr int limite_confere_ms = 3000;
+// O que se guarda da saida de uma execucao; quem escreve mais e morto.
+constexpr size_t maximo_saida_confere = 1u << 20;
+// Depois de tantas travadas ou saidas sem fim nas tabelas, o resto do programa nao roda.
+constexpr int graves_toleradas = 2;
+
+// O que houve de anormal numa execucao, em palavras, ou vazio.
+std::string anomalia(const execucao &e);
+
+// Julga o programa achado no caminho dado, com a configuracao atual (pasta, isolamento).
+resultado_programa julga_programa(const std::string &programa);
+
+#endif

@@ -1,0 +1,293 @@
+// Moldes da saida: encaixe de uma saida num molde e a sua forma de expressao regular.
+#include "molde.h"
+
+#include <cstdlib>
+
+#include "processo.h"
+
+// Um numero escrito nunca passa disto; poupa o encaixe de tentar fins sem sentido.
+constexpr size_t maximo_numero = 64;
+
+pedaco texto(const std::string &bytes)
+{
+	return {tipo_de_pedaco::texto, bytes, ""};
+}
+
+pedaco byte_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::byte_livre, "", o_que};
+}
+
+pedaco resto_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::resto_livre, "", o_que};
+}
+
+pedaco inteiro_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::inteiro_livre, "", o_que};
+}
+
+pedaco decimal_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::decimal_livre, "", o_que};
+}
+
+pedaco decimal(const std::string &escrito)
+{
+	return {tipo_de_pedaco::decimal, escrito, ""};
+}
+
+molde exato(const std::string &bytes)
+{
+	molde m;
+	m.formas.push_back({{texto(bytes)}, ""});
+	return m;
+}
+
+molde uniao(const molde &a, const molde &b)
+{
+	molde r = a;
+	for (const forma &f : b.formas)
+		r.formas.push_back(f);
+	r.status_livre = a.status_livre || b.status_livre;
+	return r;
+}
+
+static bool digito(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+static bool minuscula(char c)
+{
+	return c >= 'a' && c <= 'z';
+}
+
+// Um int como o << e o printf o escrevem: sem zeros a esquerda, sem sinal de mais.
+static bool inteiro_valido(const std::string &t)
+{
+	size_t k = t.size() > 0 && t[0] == '-' ? 1 : 0;
+	if (k == t.size() || (t[k] == '0' && t.size() > k + 1) || t == "-0")
+		return false;
+	for (size_t j = k; j < t.size(); j++)
+		if (!digito(t[j]))
+			return false;
+	long long v = std::strtoll(t.c_str(), nullptr, 10);
+	return t.size() <= 11 && v >= -2147483648LL && v <= 2147483647LL;
+}
+
+// Digitos a partir de k; devolve onde pararam.
+static size_t digitos(const std::string &t, size_t k)
+{
+	while (k < t.size() && digito(t[k]))
+		k++;
+	return k;
+}
+
+// Um float em notacao geral: infinito, NaN, plano ou com expoente de dois ou tres digitos.
+static bool decimal_valido(const std::string &t)
+{
+	size_t k = t.size() > 0 && t[0] == '-' ? 1 : 0;
+	std::string resto = t.substr(k);
+	if (resto == "inf" || resto == "nan")
+		return true;
+	size_t j = digitos(t, k);
+	if (j == k)
+		return false;
+	if (j < t.size() && t[j] == '.') {
+		size_t f = digitos(t, j + 1);
+		if (f == j + 1)
+			return false;
+		j = f;
+	}
+	if (j == t.size())
+		return true;
+	if (t[j] != 'e' || j + 1 >= t.size() || (t[j + 1] != '+' && t[j + 1] != '-'))
+		return false;
+	size_t e = digitos(t, j + 2);
+	return e == t.size() && (e - j - 2 == 2 || e - j - 2 == 3);
+}
+
+// O expoente de tres digitos com zero a frente vira o de dois: 1e-005 e 1e-05.
+static std::string expoente_de_dois(const std::string &t)
+{
+	size_t e = t.find('e');
+	if (e == std::string::npos || t.size() - e != 5 || t[e + 2] != '0')
+		return t;
+	return t.substr(0, e + 2) + t.substr(e + 3);
+}
+
+static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+		       std::vector<std::string> *escolhas)
+{
+	if (i == p.size())
+		return k == s.size();
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		return s.compare(k, um.texto.size(), um.texto) == 0 &&
+		       encaixa_de(p, i + 1, s, k + um.texto.size(), escolhas);
+	case tipo_de_pedaco::byte_livre:
+		if (k >= s.size() || minuscula(s[k]) || !encaixa_de(p, i + 1, s, k + 1, escolhas))
+			return false;
+		escolhas->insert(escolhas->begin(),
+				 std::string(um.o_que) + ": " + visivel(s.substr(k, 1)));
+		return true;
+	case tipo_de_pedaco::resto_livre:
+		if (!encaixa_de(p, i + 1, s, s.size(), escolhas))
+			return false;
+		escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " +
+							    (k == s.size() ? std::string("nada")
+									   : visivel(s.substr(k))));
+		return true;
+	default:
+		break;
+	}
+	// Um numero: do fim mais longo ao mais curto, o primeiro que for valido e deixar o
+	// resto encaixar.
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
+		std::string t = s.substr(k, n);
+		bool ok = um.tipo == tipo_de_pedaco::inteiro_livre ? inteiro_valido(t)
+			  : um.tipo == tipo_de_pedaco::decimal_livre
+				  ? decimal_valido(t)
+				  : decimal_valido(t) && expoente_de_dois(t) == um.texto;
+		if (!ok || !encaixa_de(p, i + 1, s, k + n, escolhas))
+			continue;
+		if (um.tipo != tipo_de_pedaco::decimal)
+			escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " + t);
+		return true;
+	}
+	return false;
+}
+
+encaixe encaixa(const molde &m, const std::string &saida)
+{
+	encaixe r;
+	for (const forma &f : m.formas) {
+		std::vector<std::string> escolhas;
+		if (!encaixa_de(f.pedacos, 0, saida, 0, &escolhas))
+			continue;
+		r.cabe = true;
+		if (f.escolha[0] != '\0')
+			escolhas.insert(escolhas.begin(), f.escolha);
+		r.escolhas = escolhas;
+		return r;
+	}
+	return r;
+}
+
+// Como um lugar livre aparece para quem le.
+static const char *por_extenso(tipo_de_pedaco t)
+{
+	switch (t) {
+	case tipo_de_pedaco::byte_livre:
+		return "«um byte qualquer que não seja minúscula»";
+	case tipo_de_pedaco::resto_livre:
+		return "«qualquer coisa»";
+	case tipo_de_pedaco::inteiro_livre:
+		return "«um inteiro»";
+	case tipo_de_pedaco::decimal_livre:
+		return "«um decimal»";
+	default:
+		return "";
+	}
+}
+
+std::string descreve(const molde &m)
+{
+	std::string r;
+	for (const forma &f : m.formas) {
+		r += r.empty() ? "" : " ou ";
+		std::string junto; // bytes exatos seguidos saem numas aspas so
+		for (const pedaco &p : f.pedacos) {
+			if (p.tipo == tipo_de_pedaco::texto || p.tipo == tipo_de_pedaco::decimal) {
+				junto += p.texto;
+				continue;
+			}
+			r += junto.empty() ? "" : visivel(junto);
+			junto.clear();
+			r += por_extenso(p.tipo);
+		}
+		r += junto.empty() ? "" : visivel(junto);
+	}
+	return r;
+}
+
+bool tem_escolha(const molde &m)
+{
+	if (m.status_livre || m.formas.size() > 1)
+		return true;
+	for (const forma &f : m.formas)
+		for (const pedaco &p : f.pedacos)
+			if (p.tipo != tipo_de_pedaco::texto && p.tipo != tipo_de_pedaco::decimal)
+				return true;
+	return false;
+}
+
+// Cada byte por si; os especiais entre colchetes, porque alguns avaliadores tiram as barras
+// invertidas antes de compilar a expressao. Falso se o byte nao tem forma segura.
+static bool byte_em_regex(char c, std::string *r)
+{
+	auto b = static_cast<unsigned char>(c);
+	if (c == '^' || c == '\\' || (b < 32 && c != '\n' && c != '\t') || b >= 127)
+		return false;
+	if (c == ']')
+		*r += "[]]";
+	else if (std::string(".[()*+?{}|$").find(c) != std::string::npos)
+		*r += std::string("[") + c + "]";
+	else
+		*r += c;
+	return true;
+}
+
+static const char *const digitos_regex = "[0123456789]";
+static const char *const minusculas_regex = "abcdefghijklmnopqrstuvwxyz";
+
+static bool pedaco_em_regex(const pedaco &p, std::string *r)
+{
+	std::string d = digitos_regex;
+	std::string expoente = "(e[-+]" + d + d + d + "?)";
+	switch (p.tipo) {
+	case tipo_de_pedaco::texto:
+		for (char c : p.texto)
+			if (!byte_em_regex(c, r))
+				return false;
+		return true;
+	case tipo_de_pedaco::byte_livre:
+		*r += std::string("[^") + minusculas_regex + "]";
+		return true;
+	case tipo_de_pedaco::resto_livre:
+		*r += ".*";
+		return true;
+	case tipo_de_pedaco::inteiro_livre:
+		*r += "-?" + d + "+";
+		return true;
+	case tipo_de_pedaco::decimal_livre:
+		*r += "-?(" + d + "+([.]" + d + "+)?" + expoente + "?|inf|nan)";
+		return true;
+	case tipo_de_pedaco::decimal: {
+		size_t e = p.texto.find('e');
+		for (char c : p.texto.substr(0, e))
+			if (!byte_em_regex(c, r))
+				return false;
+		if (e != std::string::npos)
+			*r += p.texto.substr(e, 2) + "0?" + p.texto.substr(e + 2);
+		return true;
+	}
+	}
+	return false;
+}
+
+std::string em_regex_posix(const molde &m)
+{
+	std::string r = "^(";
+	for (size_t k = 0; k < m.formas.size(); k++) {
+		if (k > 0)
+			r += "|";
+		for (const pedaco &p : m.formas[k].pedacos)
+			if (!pedaco_em_regex(p, &r))
+				return "";
+	}
+	return r + ")$";
+}

@@ -1,0 +1,89 @@
+// O que o confere soube de cada aluno: preenchido uma vez pelo julgamento e lido por todas
+// as saidas (relatorio, devolutiva, planilha, CSV e JSON), que por isso nunca discordam.
+#ifndef RESULTADO_H
+#define RESULTADO_H
+
+#include <string>
+#include <vector>
+
+// Um texto guardado do que o programa fez: o comeco dos bytes e o tamanho que tinham.
+struct trecho {
+	std::string bytes;
+	size_t tamanho = 0;
+};
+
+// Bytes guardados de cada saida de um programa; o resto so se conta.
+constexpr size_t bytes_guardados = 4096;
+
+trecho guarda(const std::string &bytes);
+
+// Uma execucao de um caso ou de um sorteio, como o relatorio a mostra.
+struct execucao_vista {
+	std::string entrada;
+	std::string esperada;        // a regra por extenso, ou os bytes esperados entre aspas
+	std::string status_esperado; // "10", ou "qualquer"
+	trecho saida;
+	trecho erro;
+	int status = -1;      // -1: nao saiu por si
+	std::string anomalia; // travou, escreveu demais, morreu de um sinal, regra do isolamento
+};
+
+struct resultado_caso {
+	std::string nome;
+	bool passou = false;
+	bool rodou = true;                 // falso se o programa ja tinha travado demais
+	bool travou = false;               // nao terminou ou escreveu sem parar
+	std::vector<std::string> escolhas; // o que os lugares livres mostraram
+	std::string falha;                 // explicacao de uma falha que a saida nao mostra
+	execucao_vista vista;              // so guardada quando falhou
+};
+
+struct resultado_conversa {
+	std::string nome;
+	bool terminal = false; // num pseudo-terminal, ou por dois tubos
+	bool rodou = true;
+	bool passou = false;
+	std::vector<std::string> falhas;
+};
+
+struct resultado_modelo {
+	bool rodou = false;
+	bool falhou = false;
+	int sorteios = 0;
+	int total = 0;
+	execucao_vista vista; // o sorteio que falhou
+};
+
+// O que aconteceu com um dos seis programas de um aluno.
+enum class situacao {
+	passou,
+	falhou,
+	travou,         // as tabelas travaram ou escreveram sem parar: o resto nao rodou
+	nao_executavel, // o arquivo esta la, mas esta maquina nao o roda
+	ausente,
+};
+
+struct resultado_programa {
+	std::string programa;
+	situacao estado = situacao::ausente;
+	std::string arquivo;  // o nome com que foi achado
+	std::string aviso;    // nome proximo do esperado, por exemplo
+	std::string problema; // por que nao roda, em palavras
+	std::vector<resultado_caso> casos;
+	std::vector<resultado_conversa> conversas;
+	std::string conversas_puladas; // por que as conversas nao rodaram nesta maquina
+	resultado_modelo modelo;
+};
+
+struct resultado_aluno {
+	std::string nome; // como o professor deu a pasta
+	std::string pasta;
+	std::string erro;                          // o que impediu de conferir a pasta
+	std::vector<resultado_programa> programas; // os seis, na ordem de apresentacao
+};
+
+// Um resultado de programa em texto, para passar de um processo ao outro, e de volta.
+std::string em_texto(const resultado_programa &r);
+bool de_texto(const std::string &texto, resultado_programa *r);
+
+#endif

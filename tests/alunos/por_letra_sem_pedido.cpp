@@ -1,0 +1,26 @@
+// Aluno errado: maiusculas_por_letra que olha o fim da entrada antes de pedir, e por isso
+// deixa de escrever o pedido devido.
+#include <cstdio>
+#include <iostream>
+
+int main()
+{
+	char nome[10] = {};
+	std::cout << "Digite 10 letras minusculas " << std::endl;
+	for (int i = 0; i < 10; i++) {
+		do {
+			if ((std::cin >> std::ws).eof()) {
+				std::cout << std::endl;
+				return 1;
+			}
+			std::cout << i + 1 << ".a letra: ";
+			std::cin >> nome[i];
+		} while (!((nome[i] >= 'a' && nome[i] <= 'z') ||
+			   (nome[i] >= 'A' && nome[i] <= 'Z')));
+	}
+	std::cout << "Os caracteres resultantes foram: ";
+	for (int i = 0; i < 10; i++)
+		std::cout << static_cast<char>(nome[i] >= 'a' ? nome[i] - 32 : nome[i]);
+	std::cout << std::endl;
+	return 0;
+}
