@@ -61,7 +61,20 @@ std::string fora_do_vpl(const std::string &programa, const caso &c)
 		return "a entrada nao termina num fim de linha";
 	if (precisa_do_fim(programa, c.entrada))
 		return "o programa so termina com o fim da entrada, que o VPL nunca manda";
+	molde m = regra_do_caso(c);
+	if (tem_escolha(m) && em_regex_posix(m).empty())
+		return "a saida tem escolhas do programa que uma expressao regular nao exprime";
+	if (m.status_livre)
+		return "o status e escolha do programa";
 	return "";
+}
+
+std::string saida_no_vpl(const caso &c)
+{
+	molde m = regra_do_caso(c);
+	if (tem_escolha(m))
+		return "/" + em_regex_posix(m) + "/";
+	return "\"" + c.saida + "\"";
 }
 
 // Um valor de varias linhas: o VPL junta as linhas ate o proximo comando.
@@ -76,6 +89,7 @@ std::string arquivo_vpl(const std::string &programa)
 {
 	std::string casos;
 	int dentro = 0;
+	int com_regex = 0;
 	std::vector<std::string> motivos;
 	std::vector<int> contagem;
 
@@ -93,10 +107,12 @@ std::string arquivo_vpl(const std::string &programa)
 			continue;
 		}
 		dentro++;
+		com_regex += tem_escolha(regra_do_caso(c)) ? 1 : 0;
 		casos += "\nCase = " + std::string(c.nome) + "\n";
 		casos += "Input = " + sem_o_ultimo_fim_de_linha(c.entrada) + "\n";
-		// Entre aspas, a saida e comparada como texto exato.
-		casos += "Output = \"" + c.saida + "\"\n";
+		// Entre aspas, a saida e comparada como texto exato; entre barras, pela expressao
+		// regular que aceita as escolhas de cada programa.
+		casos += "Output = " + saida_no_vpl(c) + "\n";
 		// Um codigo negativo exige status e saida; o 0 so vale depois dele.
 		if (c.status == 0)
 			casos += "Expected exit code = -1\nExpected exit code = 0\n";
@@ -114,6 +130,11 @@ std::string arquivo_vpl(const std::string &programa)
 	     " casos. Defina o tempo maximo de execucao da "
 	     "atividade em pelo menos " +
 	     std::to_string(dentro * segundos_por_caso_vpl) + " s.\n";
+	if (com_regex > 0)
+		r += "# " + std::to_string(com_regex) +
+		     " deles tem a saida como expressao regular: nela, o que e escolha de cada "
+		     "programa\n# (o valor inicial de uma variavel que a entrada nao preencheu) "
+		     "vale qualquer valor.\n";
 	r += "# Ficaram de fora " + std::to_string(fora) + " casos";
 	r += fora == 0 ? ".\n" : ":\n";
 	for (size_t k = 0; k < motivos.size(); k++)

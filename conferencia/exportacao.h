@@ -10,6 +10,10 @@
 // Vazio se o caso vai para o arquivo do VPL; senao, o motivo de ficar de fora.
 std::string fora_do_vpl(const std::string &programa, const caso &c);
 
+// A saida do caso no arquivo do VPL: o texto exato entre aspas ou, se o caso tem escolhas
+// do programa, a expressao regular da regra entre barras.
+std::string saida_no_vpl(const caso &c);
+
 // O arquivo de casos do VPL de um programa, com o comentario do que ficou de fora.
 std::string arquivo_vpl(const std::string &programa);
 

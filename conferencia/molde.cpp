@@ -261,7 +261,8 @@ static bool pedaco_em_regex(const pedaco &p, std::string *r)
 		*r += ".*";
 		return true;
 	case tipo_de_pedaco::inteiro_livre:
-		*r += "-?" + d + "+";
+		// Sem zeros a frente; o limite de 32 bits fica de fora, por ser longo demais aqui.
+		*r += "-?(0|[123456789]" + d + "*)";
 		return true;
 	case tipo_de_pedaco::decimal_livre:
 		*r += "-?(" + d + "+([.]" + d + "+)?" + expoente + "?|inf|nan)";
@@ -271,8 +272,13 @@ static bool pedaco_em_regex(const pedaco &p, std::string *r)
 		for (char c : p.texto.substr(0, e))
 			if (!byte_em_regex(c, r))
 				return false;
-		if (e != std::string::npos)
-			*r += p.texto.substr(e, 2) + "0?" + p.texto.substr(e + 2);
+		if (e == std::string::npos)
+			return true;
+		// O expoente pode ganhar um zero a frente: 1e-05 e 1e-005.
+		for (char c : p.texto.substr(e, 2))
+			if (!byte_em_regex(c, r))
+				return false;
+		*r += "0?" + p.texto.substr(e + 2);
 		return true;
 	}
 	}

@@ -434,3 +434,123 @@ TEST(confere, aceita_os_programas_feitos_com_a_libcxx)
 	EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
 		<< r.relatorio;
 }
+
+// Problemas de quem confere nunca viram culpa de um aluno: um erro claro e o status 2.
+struct chamada_errada {
+	const char *nome;
+	std::string argumentos; // PASTA e uma pasta com os programas do projeto
+	int status;
+	const char *diz;
+};
+
+TEST(confere, problemas_de_quem_confere_dao_erro_claro)
+{
+	std::string pasta = pasta_nova("chamadas");
+	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
+	escreve(raiz() + "/um_arquivo", "nao sou uma pasta\n", 0644);
+	const chamada_errada chamadas[] = {
+		{"pasta que nao existe", raiz() + "/nao_existe", 2, "não existe"},
+		{"arquivo no lugar da pasta", raiz() + "/um_arquivo", 2, "não é uma pasta"},
+		{"ajuda", "--help", 0, "uso: confere"},
+		{"opcao desconhecida", "--isolamento-fraco " + pasta, 2, "opção desconhecida"},
+		{"sem pasta", "", 2, "uso: confere"},
+	};
+	for (const chamada_errada &c : chamadas) {
+		SCOPED_TRACE(c.nome);
+		resultado_confere r = roda_confere(c.argumentos);
+		EXPECT_EQ(r.status, c.status) << r.relatorio;
+		EXPECT_NE(r.relatorio.find(c.diz), std::string::npos) << r.relatorio;
+		EXPECT_EQ(r.relatorio.find("FALHOU"), std::string::npos) << r.relatorio;
+	}
+}
+
+// Depois da primeira pasta tudo e pasta: uma chamada --sem-isolamento nao desliga nada.
+TEST(confere, opcoes_so_antes_das_pastas)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("turma_com_opcao");
+	for (const char *nome : {"ana", "--sem-isolamento"}) {
+		std::string pasta = turma + "/" + nome;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		// Um programa sem sanitizador, que roda isolado em qualquer construcao.
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_simples_zero",
+		      pasta + "/maiusculas_simples");
+	}
+	resultado_confere r = roda_confere("ana --sem-isolamento", "cd '" + turma + "' &&");
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_EQ(r.relatorio.find("SEM ISOLAMENTO"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("\n--sem-isolamento: passou (1 de 1 programas)"),
+		  std::string::npos)
+		<< r.relatorio;
+	r = roda_confere("-- --sem-isolamento", "cd '" + turma + "' &&");
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_EQ(r.relatorio.find("SEM ISOLAMENTO"), std::string::npos) << r.relatorio;
+}
+
+// Arquivos com o nome certo que esta maquina nao roda: o relatorio diz por que, em
+// palavras, e nao como uma falha do isolamento.
+struct arquivo_que_nao_roda {
+	const char *programa;
+	std::string conteudo;
+	mode_t modo;
+	const char *diz;
+};
+
+TEST(confere, diz_por_que_um_arquivo_nao_roda)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("nao_rodam");
+	const arquivo_que_nao_roda arquivos[] = {
+		{"maiusculas_simples", "", 0755, "é um arquivo vazio, não um executável do Linux"},
+		{"maiusculas_por_letra", "ola, professor\n", 0755, "não é um executável do Linux"},
+		{"maiusculas_validadas", "#!/bin/sh\r\necho oi\r\n", 0755,
+		 "é um script com fins de linha do Windows (CR LF)"},
+		{"minusculas_linha", "MZ\x90\x00\x03", 0755, "é um executável do Windows"},
+		{"ficha_pessoal", "#!/usr/bin/nao-existe\n", 0755, "não existe nesta máquina"},
+	};
+	for (const arquivo_que_nao_roda &a : arquivos)
+		escreve(pasta + "/" + a.programa, a.conteudo, a.modo);
+	copia(programa_do_projeto("ficha_pessoal_resp"), pasta + "/ficha_pessoal_resp");
+	chmod((pasta + "/ficha_pessoal_resp").c_str(), 0644);
+	resultado_confere r = roda_confere(pasta);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const arquivo_que_nao_roda &a : arquivos) {
+		SCOPED_TRACE(a.programa);
+		EXPECT_NE(r.relatorio.find(std::string(a.programa) + ": FALHOU: o arquivo"),
+			  std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(a.diz), std::string::npos) << r.relatorio;
+	}
+	EXPECT_NE(r.relatorio.find("não tem permissão de execução (chmod +x)"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(r.relatorio.find("isolamento falhou"), std::string::npos) << r.relatorio;
+}
+
+// Nomes proximos dos seis: apontados com o nome esperado, e conferidos com --aceita-nomes.
+TEST(confere, nomes_proximos_so_com_aceita_nomes)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("nomes_proximos");
+	const std::pair<const char *, const char *> nomes[] = {
+		{"maiusculas_validadas", "Maiusculas_Validadas"},
+		{"minusculas_linha", "minusculas_linha.exe"},
+		{"ficha_pessoal", "ficha-pessoal.out"},
+	};
+	for (const auto &[programa, arquivo] : nomes)
+		copia(programa_do_projeto(programa), pasta + "/" + arquivo);
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
+	EXPECT_EQ(r.status, 2) << r.relatorio;
+	for (const auto &[programa, arquivo] : nomes)
+		EXPECT_NE(r.relatorio.find(std::string(programa) +
+					   ": achado só com um nome próximo, \"" + arquivo +
+					   "\": renomeie o arquivo para " + programa),
+			  std::string::npos)
+			<< r.relatorio;
+	r = roda_confere(opcoes_do_projeto() + " --aceita-nomes " + pasta);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find(": passou (3 de 3 programas)"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("conferido com o nome próximo \"Maiusculas_Validadas\""),
+		  std::string::npos)
+		<< r.relatorio;
+}

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <regex.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -78,6 +79,7 @@ struct caso_vpl {
 	std::string entrada;
 	std::string saida;
 	bool saida_exata = false;
+	bool saida_regex = false; // entre barras: uma expressao regular estendida do POSIX
 	int codigo = 0;
 	bool exige_os_dois = false; // codigo negativo: status e saida
 	bool confere_status = false;
@@ -155,6 +157,10 @@ static std::vector<caso_vpl> le_casos_vpl(const std::string &texto)
 		if (a != std::string::npos && b > a && c.saida[a] == '"' && c.saida[b] == '"') {
 			c.saida_exata = true;
 			c.saida = c.saida.substr(a + 1, b - a - 1);
+		} else if (a != std::string::npos && b > a && c.saida[a] == '/' &&
+			   c.saida[b] == '/') {
+			c.saida_regex = true;
+			c.saida = c.saida.substr(a + 1, b - a - 1);
 		}
 	}
 	return r;
@@ -180,8 +186,13 @@ TEST(exportacao, vpl_bate_com_as_tabelas)
 			SCOPED_TRACE(c.nome);
 			EXPECT_EQ(v.nome, c.nome);
 			EXPECT_EQ(v.entrada, c.entrada);
-			EXPECT_TRUE(v.saida_exata);
-			EXPECT_EQ(v.saida, c.saida);
+			if (tem_escolha(regra_do_caso(c))) {
+				EXPECT_TRUE(v.saida_regex);
+				EXPECT_EQ(v.saida, em_regex_posix(regra_do_caso(c)));
+			} else {
+				EXPECT_TRUE(v.saida_exata);
+				EXPECT_EQ(v.saida, c.saida);
+			}
 			EXPECT_TRUE(v.confere_status);
 			EXPECT_TRUE(v.exige_os_dois);
 			EXPECT_EQ(v.codigo, c.status);
@@ -242,6 +253,20 @@ static execucao como_o_vpl(const std::string &programa, const std::string &entra
 	return e;
 }
 
+// A saida casa com o caso como o avaliador do VPL compara: texto exato, tolerado um fim de
+// linha a mais, ou a expressao regular pelo regcomp e regexec do POSIX.
+static bool casa_no_vpl(const caso_vpl &v, const std::string &esperada, const std::string &saida)
+{
+	if (!v.saida_regex)
+		return saida == esperada || saida == esperada + "\n";
+	regex_t r;
+	if (regcomp(&r, v.saida.c_str(), REG_EXTENDED) != 0)
+		return false;
+	bool casa = regexec(&r, saida.c_str(), 0, nullptr, 0) == 0;
+	regfree(&r);
+	return casa;
+}
+
 TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 {
 	for (const std::string &p : todos_os_programas) {
@@ -257,12 +282,50 @@ TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 					esperada = saida_nesta_biblioteca(c);
 			execucao e = como_o_vpl(p, v.entrada);
 			EXPECT_FALSE(e.estourou) << "o programa esperou o fim da entrada";
-			std::string saida = e.saida;
-			// O VPL tolera um fim de linha a mais no fim.
-			if (saida != esperada && saida == esperada + "\n")
-				saida = esperada;
-			EXPECT_EQ(saida, esperada);
+			EXPECT_TRUE(casa_no_vpl(v, esperada, e.saida)) << visivel(e.saida) << "\n"
+								       << v.saida;
 			EXPECT_EQ(e.status, v.codigo);
 		}
+	}
+}
+
+// Programas de alunos que fazem outras escolhas onde as regras deixam tambem tiram a nota
+// cheia no VPL; um que erra o rotulo so quando a resposta nao e lida perde os casos dela.
+struct aluno_no_vpl {
+	const char *alvo;
+	const char *programa;
+	bool nota_cheia;
+};
+
+static const aluno_no_vpl alunos_no_vpl[] = {
+	{"ficha_s", "ficha_pessoal", true},
+	{"ficha_resp_s", "ficha_pessoal_resp", true},
+	{"ficha_rotulo_errado", "ficha_pessoal", false},
+};
+
+TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
+{
+	for (const aluno_no_vpl &a : alunos_no_vpl) {
+		SCOPED_TRACE(a.alvo);
+		configuracao antes = configuracao_atual();
+		configuracao c = antes;
+		c.pasta = PASTA_DOS_ALUNOS;
+		c.sufixo = "";
+		c.lancador = "";
+		c.nome_do_arquivo = std::string("aluno_") + a.alvo;
+		usa_configuracao(c);
+		std::string texto =
+			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + a.programa + ".cases");
+		int falhas = 0;
+		for (const caso_vpl &v : le_casos_vpl(texto)) {
+			execucao e = como_o_vpl(a.programa, v.entrada);
+			bool ok = casa_no_vpl(v, v.saida, e.saida) && e.status == v.codigo;
+			if (a.nota_cheia)
+				EXPECT_TRUE(ok) << v.nome << ": " << visivel(e.saida);
+			falhas += ok ? 0 : 1;
+		}
+		usa_configuracao(antes);
+		if (!a.nota_cheia)
+			EXPECT_GT(falhas, 0);
 	}
 }
