@@ -20,7 +20,32 @@ struct caso {
 	std::string saida_windows =
 		std::string(); // quando o Windows difere de mais que o fim de linha
 	std::string saida_libcxx = std::string(); // quando a libc++ difere da libstdc++
+	const char *grupo = "";                   // o comportamento a que o caso pertence
 };
+
+// Um comportamento que o professor avalia, com os casos que o mostram e o seu peso na nota
+// do programa. O grupo passa quando passam todos os seus casos.
+struct grupo {
+	const char *nome;
+	int peso;
+	std::vector<caso> casos;
+	// Os espacos contam no julgamento deste comportamento; nos outros, um espaco a mais ou a
+	// menos nos textos fixos so pesa no comportamento dos pedidos e rotulos.
+	bool espacos_contam = false;
+};
+
+// O exemplo de cada programa pesa mais que os outros comportamentos.
+constexpr int peso_do_exemplo = 2;
+
+// Os grupos que nao estao nas tabelas: os textos fixos byte a byte, espacos inclusive, em
+// todos os casos cujo comportamento passou; as conversas (cada pedido visivel antes de o
+// programa esperar); e os sorteios do modelo.
+constexpr const char *grupo_dos_rotulos = "pedidos e rótulos exatos";
+constexpr int peso_dos_rotulos = 1;
+constexpr const char *grupo_das_conversas = "pedidos visíveis antes de esperar";
+constexpr int peso_das_conversas = 1;
+constexpr const char *grupo_do_modelo = "entradas sorteadas";
+constexpr int peso_do_modelo = 1;
 
 // Os seis programas, na ordem em que se apresentam.
 extern const std::vector<std::string> todos_os_programas;
@@ -31,7 +56,9 @@ extern const std::string resultado;
 // Os pedidos "N.a letra: " de maiusculas_por_letra, de um numero ate outro.
 std::string pedidos_de_letra(int de, int ate);
 
-// Os casos de um programa.
+// Os grupos de casos de um programa, e os mesmos casos numa lista so, cada um com o nome
+// do seu grupo.
+std::vector<grupo> grupos_de(const std::string &programa);
 std::vector<caso> casos_de(const std::string &programa);
 
 // As marcas do que fica a escolha do programa, usadas pela tabela e pelo modelo.
@@ -59,8 +86,10 @@ bool passou(const caso &c, const execucao &e);
 molde regra_do_caso(const caso &c);
 
 // A execucao cumpre a regra do caso: o que o confere cobra. As escolhas que a saida
-// mostrou vao em escolhas, se dado.
-bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas = nullptr);
+// mostrou vao em escolhas, se dado. Com folga, espacos a mais ou a menos nos textos fixos
+// nao contam.
+bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas = nullptr,
+		    bool folga = false);
 
 // A execucao terminou por si, sem sinal, sem limite estourado e sem nada na saida de erro.
 bool terminou_limpo(const execucao &e);

@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos_de_notas.h"
+#include "devolutiva.h"
 #include "entrada.h"
 #include "isolamento.h"
 #include "julgamento.h"
 #include "processo.h"
+#include "planilha.h"
 #include "relatorio.h"
 #include "resultado.h"
+#include "texto.h"
 
 // Status do confere: todos passaram, algum falhou, ou nao deu para conferir.
 constexpr int status_passou = 0;
@@ -25,18 +33,72 @@ constexpr int status_erro = 2;
 static const char *const uso =
 	"uso: confere [OPÇÕES] [--] PASTA...\n"
 	"Confere os programas dos alunos: cada PASTA tem os executáveis de um aluno, com os\n"
-	"nomes dos seis programas.\n"
-	"  --aceita-nomes     confere também os programas achados só por um nome próximo\n"
-	"                     (Maiusculas_Validadas, maiusculas_validadas.exe)\n"
-	"  --sem-isolamento   roda os programas soltos, com os seus direitos (perigoso)\n"
-	"  --help             mostra esta ajuda\n"
+	"nomes dos seis programas, e pode ser uma pasta do Moodle "
+	"(Nome_1234567_assignsubmission_file).\n"
+	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
+	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
+	"  --resumo            mostra só a matriz de notas\n"
+	"  --devolutiva PASTA  escreve em PASTA um arquivo NOME.txt por aluno, para ele ler\n"
+	"  --csv ARQ           escreve as notas da turma em CSV\n"
+	"  --json ARQ          escreve tudo o que o relatório sabe em JSON\n"
+	"  --planilha ARQ.csv  preenche a planilha de notas baixada do Moodle (ARQ-notas.csv)\n"
+	"  --aceita-nomes      confere também os programas achados só por um nome próximo\n"
+	"                      (Maiusculas_Validadas, maiusculas_validadas.exe)\n"
+	"  --sem-isolamento    roda os programas soltos, com os seus direitos (perigoso)\n"
+	"  --help              mostra esta ajuda\n"
 	"As opções vêm antes das pastas; depois da primeira pasta, tudo é pasta.\n";
 
 struct opcoes {
 	bool isolado = true;
 	bool aceita_nomes = false;
+	opcoes_do_relatorio relatorio;
+	std::string devolutiva;
+	std::string csv;
+	std::string json;
+	std::string planilha;
 	std::vector<std::string> pastas;
 };
+
+// O valor de uma opcao que o pede; falso se ele falta.
+static bool valor_de(int argc, char **argv, int *i, std::string *valor)
+{
+	if (*i + 1 >= argc)
+		return false;
+	*valor = argv[++*i];
+	return true;
+}
+
+// Uma opcao conhecida; falso se nao e, ou se falta o seu valor.
+static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
+{
+	std::string a = argv[*i];
+	std::string v;
+	if (a == "--sem-isolamento")
+		o->isolado = false;
+	else if (a == "--aceita-nomes")
+		o->aceita_nomes = true;
+	else if (a == "--detalhes")
+		o->relatorio.detalhes = true;
+	else if (a == "--resumo")
+		o->relatorio.resumo = true;
+	else if (a == "--devolutiva")
+		return valor_de(argc, argv, i, &o->devolutiva);
+	else if (a == "--csv")
+		return valor_de(argc, argv, i, &o->csv);
+	else if (a == "--json")
+		return valor_de(argc, argv, i, &o->json);
+	else if (a == "--planilha")
+		return valor_de(argc, argv, i, &o->planilha);
+	else if (a == "--nota-maxima") {
+		char *fim = nullptr;
+		if (!valor_de(argc, argv, i, &v))
+			return false;
+		o->relatorio.nota_maxima = std::strtod(v.c_str(), &fim);
+		return fim != nullptr && *fim == '\0' && o->relatorio.nota_maxima > 0;
+	} else
+		return false;
+	return true;
+}
 
 // Opcoes so antes da primeira pasta: uma pasta chamada --sem-isolamento nao desliga nada.
 // Devolve -1 para seguir, ou o status com que sair.
@@ -49,15 +111,13 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			i++;
 			break;
 		}
-		if (a == "--sem-isolamento") {
-			o->isolado = false;
-		} else if (a == "--aceita-nomes") {
-			o->aceita_nomes = true;
-		} else if (a == "--help" || a == "-h") {
+		if (a == "--help" || a == "-h") {
 			std::fputs(uso, stdout);
 			return status_passou;
-		} else {
-			std::fprintf(stderr, "confere: opção desconhecida: %s\n%s",
+		}
+		if (!le_opcao(argc, argv, &i, o)) {
+			std::fprintf(stderr,
+				     "confere: opção desconhecida, ou sem o seu valor: %s\n%s",
 				     nome_seguro(a).c_str(), uso);
 			return status_erro;
 		}
@@ -68,6 +128,7 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		std::fputs(uso, stderr);
 		return status_erro;
 	}
+	o->relatorio.sem_isolamento = !o->isolado;
 	return -1;
 }
 
@@ -101,6 +162,7 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 		aluno a = le_pasta(pasta);
 		resultado_aluno r;
 		r.nome = a.nome;
+		r.participante = a.participante;
 		r.pasta = a.pasta;
 		r.erro = a.erro;
 		for (const programa_achado &p : a.programas) {
@@ -191,6 +253,134 @@ static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_alu
 	return true;
 }
 
+// A largura da tela, para cortar as linhas dos detalhes: a do terminal, ou a do COLUMNS. Num
+// arquivo, sem nenhuma das duas, nada se corta.
+static size_t largura_da_tela()
+{
+	struct winsize w = {};
+	const char *colunas = std::getenv("COLUMNS");
+	long n = colunas != nullptr ? std::strtol(colunas, nullptr, 10) : 0;
+	if (n > 0)
+		return static_cast<size_t>(n);
+	if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0)
+		return w.ws_col;
+	return 0;
+}
+
+static bool grava(const std::string &caminho, const std::string &texto)
+{
+	FILE *f = std::fopen(caminho.c_str(), "wb");
+	if (f == nullptr)
+		return false;
+	bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
+	return std::fclose(f) == 0 && ok;
+}
+
+static bool le_arquivo(const std::string &caminho, std::string *texto)
+{
+	FILE *f = std::fopen(caminho.c_str(), "rb");
+	if (f == nullptr)
+		return false;
+	char buf[65536];
+	size_t n;
+	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+		texto->append(buf, n);
+	bool ok = !std::ferror(f);
+	std::fclose(f);
+	return ok;
+}
+
+// Um nome de arquivo para cada aluno, sem barras nem bytes de controle, sem repetir.
+static std::string arquivo_do_aluno(const std::string &nome, std::vector<std::string> *usados)
+{
+	std::string n;
+	for (char c : nome)
+		n += (c == '/' || static_cast<unsigned char>(c) < 32 || c == 127) ? '_' : c;
+	if (n.empty() || n == "." || n == "..")
+		n = "aluno";
+	std::string r = n;
+	for (int k = 2; std::find(usados->begin(), usados->end(), r) != usados->end(); k++)
+		r = n + " (" + std::to_string(k) + ")";
+	usados->push_back(r);
+	return r + ".txt";
+}
+
+// Preenche a planilha do Moodle e diz, na saida de erro, o que fez e o que o Moodle fara.
+static bool preenche(const std::string &caminho, const std::vector<resultado_aluno> &alunos,
+		     double maxima)
+{
+	std::string original;
+	if (!le_arquivo(caminho, &original)) {
+		std::fprintf(stderr, "confere: não deu para ler a planilha %s: %s\n",
+			     nome_seguro(caminho).c_str(), std::strerror(errno));
+		return false;
+	}
+	planilha_preenchida p = preenche_planilha(original, alunos, maxima);
+	if (!p.erro.empty()) {
+		std::fprintf(stderr, "confere: %s: %s\n", nome_seguro(caminho).c_str(),
+			     p.erro.c_str());
+		return false;
+	}
+	std::string destino = caminho_preenchido(caminho);
+	if (!grava(destino, p.texto)) {
+		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
+			     nome_seguro(destino).c_str(), std::strerror(errno));
+		return false;
+	}
+	std::fprintf(stderr, "confere: planilha %s: %d alunos com nota",
+		     nome_seguro(destino).c_str(), p.preenchidas);
+	if (!p.sem_linha.empty())
+		std::fprintf(stderr, "; sem linha na planilha (ou sem número de participante): %s",
+			     nome_seguro(junta(p.sem_linha)).c_str());
+	std::fprintf(stderr, ".\n");
+	if (p.sem_comentarios)
+		std::fprintf(stderr,
+			     "confere: a planilha não tem a coluna de comentários: só as "
+			     "notas foram preenchidas (ligue os \"Comentários de feedback\" "
+			     "na tarefa e baixe a planilha de novo).\n");
+	std::fprintf(stderr,
+		     "confere: envie-a em \"Enviar planilha de notas\". O Moodle pula a linha de "
+		     "quem já tem no Moodle uma nota mais nova que a \"Última modificação (nota)\" "
+		     "da planilha, a não ser que se marque a opção de atualizar assim mesmo os "
+		     "registros modificados depois.\n");
+	return true;
+}
+
+// Os arquivos pedidos: devolutivas, CSV, JSON e a planilha do Moodle. Falso se algum falhou.
+static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno> &alunos)
+{
+	bool ok = true;
+	double maxima = o.relatorio.nota_maxima;
+	if (!o.devolutiva.empty()) {
+		mkdir(o.devolutiva.c_str(), 0755);
+		std::vector<std::string> usados;
+		for (const resultado_aluno &a : alunos) {
+			if (!a.erro.empty())
+				continue;
+			std::string caminho =
+				o.devolutiva + "/" + arquivo_do_aluno(nome_do_aluno(a), &usados);
+			if (!grava(caminho, devolutiva(a, maxima))) {
+				std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
+					     nome_seguro(caminho).c_str(), std::strerror(errno));
+				ok = false;
+			}
+		}
+	}
+	const std::pair<const std::string &, std::string> arquivos[] = {
+		{o.csv, o.csv.empty() ? "" : csv_das_notas(alunos, maxima)},
+		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima)},
+	};
+	for (const auto &[caminho, texto] : arquivos)
+		if (!caminho.empty() && !grava(caminho, texto)) {
+			std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
+				     nome_seguro(caminho).c_str(), std::strerror(errno));
+			ok = false;
+		}
+	if (!o.planilha.empty())
+		ok = preenche(o.planilha, alunos, maxima) && ok;
+	return ok;
+}
+
 int main(int argc, char **argv)
 {
 	opcoes o;
@@ -214,7 +404,6 @@ int main(int argc, char **argv)
 			"os SEUS direitos,\n!!!!!!!! podem ler, apagar e enviar os seus arquivos "
 			"e deixar processos para trás.\n!!!!!!!! Use só com programas em que "
 			"você confia.\n");
-		std::printf("ATENÇÃO: os programas rodaram SEM ISOLAMENTO (--sem-isolamento)\n");
 	}
 	signal(SIGPIPE, SIG_IGN);
 
@@ -223,17 +412,16 @@ int main(int argc, char **argv)
 	if (!roda_tarefas(&tarefas, &alunos, o.isolado))
 		return status_erro;
 
+	o.relatorio.largura = largura_da_tela();
+	std::fputs(relatorio(alunos, o.relatorio).c_str(), stdout);
 	int pior = status_passou;
 	for (const resultado_aluno &a : alunos) {
-		std::fputs(relatorio_do_aluno(a).c_str(), stdout);
 		int status = !a.erro.empty() || !achou_algum(a) ? status_erro
 			     : passaram_todos(a)                ? status_passou
 								: status_falhou;
 		pior = status > pior ? status : pior;
 	}
-	std::printf("Resumo:\n");
-	for (const resultado_aluno &a : alunos)
-		std::printf("%s%s\n", resumo_do_aluno(a).c_str(),
-			    o.isolado ? "" : " [sem isolamento]");
+	if (!escreve_arquivos(o, alunos))
+		pior = status_erro;
 	return pior;
 }

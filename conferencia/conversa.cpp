@@ -191,6 +191,15 @@ static void digita(ligacao *l, const passo &p)
 	(void)n;
 }
 
+// A tela mostrou o que o passo pede. O confere so cobra ali que cada pedido apareca antes
+// da espera: um espaco a mais ou a menos num texto fixo pesa nos pedidos e rotulos, nao aqui.
+static bool mostrou(const passo &p, const std::string &tela)
+{
+	if (!configuracao_atual().so_regras)
+		return tela == p.mostra;
+	return p.livre || encaixa(exato(p.mostra), tela, true).cabe;
+}
+
 // Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
 // parou para ler e que nada mais apareceu. O terminal entrega o que se digita com atraso:
 // antes de olhar a espera, o programa tem de ter feito um read depois de "antes".
@@ -224,7 +233,7 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 		le_tela(l->leitura, folga_ms, &bruto);
 	}
 	*tela += normaliza(bruto);
-	if (normaliza(bruto) != p.mostra && !(p.livre && configuracao_atual().so_regras))
+	if (!mostrou(p, normaliza(bruto)))
 		falhas->push_back("devia mostrar " + visivel(p.mostra) + ", mostrou " +
 				  visivel(normaliza(bruto)));
 }

@@ -181,11 +181,37 @@ static std::string nome_proximo(const std::string &programa, const std::vector<s
 	return empate ? "" : melhor;
 }
 
+bool pasta_do_moodle(const std::string &nome, std::string *aluno, std::string *participante)
+{
+	std::string n = nome;
+	while (!n.empty() && n.back() == '/')
+		n.pop_back();
+	n = n.substr(n.rfind('/') == std::string::npos ? 0 : n.rfind('/') + 1);
+	if (!n.empty() && n.back() == '_')
+		n.pop_back();
+	size_t marca = n.rfind("_assignsubmission_");
+	if (marca == std::string::npos)
+		return false;
+	size_t antes = n.rfind('_', marca - 1);
+	if (marca == 0 || antes == std::string::npos || antes + 1 == marca)
+		return false;
+	std::string numero = n.substr(antes + 1, marca - antes - 1);
+	for (char c : numero)
+		if (c < '0' || c > '9')
+			return false;
+	*aluno = n.substr(0, antes);
+	*participante = numero;
+	return !aluno->empty();
+}
+
 aluno le_pasta(const std::string &pasta)
 {
 	aluno a;
 	a.nome = pasta;
 	a.pasta = pasta;
+	std::string nome;
+	if (pasta_do_moodle(pasta, &nome, &a.participante))
+		a.nome = nome;
 	struct stat st;
 	if (stat(pasta.c_str(), &st) != 0) {
 		a.erro = std::string("não existe (") + std::strerror(errno) + ")";

@@ -14,7 +14,8 @@ struct programa_achado {
 };
 
 struct aluno {
-	std::string nome; // a pasta como o professor a deu
+	std::string nome;         // a pasta como o professor a deu, ou o nome do aluno no Moodle
+	std::string participante; // o numero do participante no Moodle, se a pasta o traz
 	std::string pasta;
 	std::string erro; // o que impede de conferir a pasta, com o jeito de resolver
 	std::vector<programa_achado> programas; // os seis, na ordem de apresentacao
@@ -22,6 +23,10 @@ struct aluno {
 
 // Os programas de uma pasta de aluno, pelo nome exato ou por um proximo.
 aluno le_pasta(const std::string &pasta);
+
+// O nome e o numero do participante de uma pasta do Moodle ("Nome do Aluno_1234567_
+// assignsubmission_file", com ou sem o _ final); falso se o nome nao e dessa forma.
+bool pasta_do_moodle(const std::string &nome, std::string *aluno, std::string *participante);
 
 // Por que este arquivo nao e um programa que esta maquina roda, ou vazio se e.
 std::string por_que_nao_roda(const std::string &caminho);

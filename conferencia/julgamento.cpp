@@ -37,13 +37,18 @@ std::string anomalia(const execucao &e)
 	return "";
 }
 
-static execucao_vista vista(const std::string &entrada, const std::string &esperada,
-			    const std::string &status_esperado, const execucao &e)
+// Execucoes gastas, no maximo, para encolher um sorteio que falhou.
+constexpr int tentativas_de_encolher = 150;
+
+static execucao_vista vista(const std::string &entrada, const molde &m, int status_esperado,
+			    const execucao &e)
 {
 	execucao_vista v;
 	v.entrada = entrada;
-	v.esperada = esperada;
-	v.status_esperado = status_esperado;
+	v.esperada = descreve(m);
+	v.status_esperado = m.status_livre ? "qualquer" : std::to_string(status_esperado);
+	v.diferenca = ate_onde_cabe(m, e.saida);
+	v.saida_certa = encaixa(m, e.saida).cabe;
 	v.saida = guarda(e.saida);
 	v.erro = guarda(e.erro);
 	v.status = e.status;
@@ -74,24 +79,28 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 	for (const caso &c : casos_de(programa)) {
 		resultado_caso rc;
 		rc.nome = c.nome;
+		rc.grupo = c.grupo;
 		if (*graves >= graves_toleradas) {
 			rc.rodou = false;
 			r->casos.push_back(rc);
 			continue;
 		}
+		long comeco = agora_ms();
 		execucao e = executa(programa, c.entrada);
+		rc.duracao_ms = agora_ms() - comeco;
 		molde m = regra_do_caso(c);
 		rc.passou = cumpre_a_regra(c, e, &rc.escolhas);
-		if (rc.passou && tem_escolha(m)) {
+		rc.passou_com_folga = rc.passou || cumpre_a_regra(c, e, nullptr, true);
+		if (rc.passou_com_folga && tem_escolha(m)) {
 			rc.falha = muda_de_uma_para_outra(programa, c, e);
-			rc.passou = rc.falha.empty();
+			rc.passou = rc.passou && rc.falha.empty();
+			rc.passou_com_folga = rc.falha.empty();
 		}
 		rc.travou = e.estourou || e.transbordou;
 		if (rc.travou)
 			(*graves)++;
 		if (!rc.passou)
-			rc.vista = vista(c.entrada, descreve(m),
-					 m.status_livre ? "qualquer" : std::to_string(c.status), e);
+			rc.vista = vista(c.entrada, m, c.status, e);
 		r->casos.push_back(rc);
 	}
 }
@@ -125,29 +134,54 @@ static void julga_modelo(const std::string &programa, resultado_programa *r, boo
 	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
 	r->modelo.sorteios = f.sorteios;
 	r->modelo.falhou = f.falhou;
-	if (f.falhou)
-		r->modelo.vista =
-			vista(f.entrada, descreve(f.regra),
-			      f.regra.status_livre ? "qualquer" : std::to_string(f.status_esperado),
-			      f.obtida);
+	if (!f.falhou)
+		return;
+	r->modelo.sorteada = f.entrada;
+	// Quem le a devolutiva entende melhor a menor entrada que falha do mesmo jeito.
+	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher);
+	r->modelo.vista = vista(menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
+}
+
+// O veredito de cada comportamento: os grupos das tabelas, as conversas e o modelo.
+static void julga_grupos(const std::string &programa, resultado_programa *r)
+{
+	bool rotulos = true;
+	for (const grupo &g : grupos_de(programa)) {
+		bool passou = true;
+		for (const resultado_caso &c : r->casos) {
+			if (c.grupo != g.nome)
+				continue;
+			passou = passou && (g.espacos_contam ? c.passou : c.passou_com_folga);
+			rotulos = rotulos && (c.passou || !c.passou_com_folga);
+		}
+		r->grupos.push_back({g.nome, g.peso, passou});
+	}
+	r->grupos.push_back({grupo_dos_rotulos, peso_dos_rotulos, rotulos});
+	bool conversas = r->conversas_puladas.empty();
+	for (const resultado_conversa &c : r->conversas)
+		conversas = conversas && c.passou;
+	r->grupos.push_back({grupo_das_conversas, peso_das_conversas, conversas});
+	r->grupos.push_back(
+		{grupo_do_modelo, peso_do_modelo, r->modelo.rodou && !r->modelo.falhou});
 }
 
 resultado_programa julga_programa(const std::string &programa)
 {
 	resultado_programa r;
 	int graves = 0;
+	long comeco = agora_ms();
 
 	r.programa = programa;
 	julga_casos(programa, &r, &graves);
 	bool cortado = graves >= graves_toleradas;
 	julga_conversas(programa, &r, cortado);
 	julga_modelo(programa, &r, cortado);
+	julga_grupos(programa, &r);
 
-	bool ok = !cortado && r.conversas_puladas.empty() && !r.modelo.falhou;
-	for (const resultado_caso &c : r.casos)
-		ok = ok && c.passou;
-	for (const resultado_conversa &c : r.conversas)
-		ok = ok && c.passou;
+	bool ok = !cortado;
+	for (const resultado_grupo &g : r.grupos)
+		ok = ok && g.passou;
 	r.estado = ok ? situacao::passou : cortado ? situacao::travou : situacao::falhou;
+	r.duracao_ms = agora_ms() - comeco;
 	return r;
 }

@@ -2,6 +2,7 @@
 // preve a saida de cada programa para muitas entradas sorteadas perto de cada limite.
 #include "modelo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -453,8 +454,28 @@ static bool cumpre(const previsao &p, const execucao &e)
 		return false;
 	if (!configuracao_atual().so_regras)
 		return e.saida == com_fim_de_linha(p.saida) && e.status == p.status;
+	// Os textos fixos byte a byte pesam nos pedidos e rotulos das tabelas; aqui so o
+	// comportamento, com folga de espacos.
 	molde m = p.regra.formas.empty() ? exato(p.saida) : p.regra;
-	return encaixa(m, e.saida).cabe && (m.status_livre || e.status == p.status);
+	return encaixa(m, e.saida, true).cabe && (m.status_livre || e.status == p.status);
+}
+
+// Roda uma entrada e confere com a previsao; verdadeiro se bateu, senao preenche a falha.
+static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f)
+{
+	leitor l;
+	l.dados = como_o_programa_le(entrada);
+	previsao p = c.prever(l);
+	execucao e = executa(c.programa, entrada);
+	if (cumpre(p, e))
+		return true;
+	f->falhou = true;
+	f->entrada = entrada;
+	f->esperada = com_fim_de_linha(p.saida);
+	f->regra = p.regra.formas.empty() ? exato(p.saida) : p.regra;
+	f->status_esperado = p.status;
+	f->obtida = e;
+	return false;
 }
 
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente)
@@ -467,21 +488,56 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 		for (int k = 0; k < sorteios; k++) {
 			std::string entrada =
 				c.ficha ? s.entrada_de_ficha() : s.entrada_de_letras();
-			leitor l;
-			l.dados = como_o_programa_le(entrada);
-			previsao p = c.prever(l);
-			execucao e = executa(c.programa, entrada);
 			f.sorteios = k + 1;
-			if (!cumpre(p, e)) {
-				f.falhou = true;
-				f.entrada = entrada;
-				f.esperada = com_fim_de_linha(p.saida);
-				f.regra = p.regra.formas.empty() ? exato(p.saida) : p.regra;
-				f.status_esperado = p.status;
-				f.obtida = e;
+			if (!confere_entrada(c, entrada, &f))
 				return f;
-			}
 		}
 	}
 	return f;
+}
+
+// Duas falhas sao do mesmo jeito quando o programa erra do mesmo modo: morre, trava ou
+// escreve demais da mesma forma, e erra a saida ou so o status.
+static bool mesmo_jeito(const falha_do_modelo &a, const falha_do_modelo &b)
+{
+	const execucao &x = a.obtida;
+	const execucao &y = b.obtida;
+	bool saida_x = encaixa(a.regra, x.saida).cabe;
+	bool saida_y = encaixa(b.regra, y.saida).cabe;
+	return x.sinal == y.sinal && x.estourou == y.estourou && x.transbordou == y.transbordou &&
+	       x.erro.empty() == y.erro.empty() && saida_x == saida_y;
+}
+
+falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas)
+{
+	falha_do_modelo menor = f;
+	const conferencia *c = nullptr;
+	for (const conferencia &um : conferencias)
+		if (programa == um.programa)
+			c = &um;
+	// Uma falha que trava custaria o limite de tempo a cada tentativa.
+	if (c == nullptr || !f.falhou || f.obtida.estourou)
+		return menor;
+	// Delta debugging: tira pedacos cada vez menores enquanto a falha continuar igual.
+	for (size_t pedaco = std::max<size_t>(menor.entrada.size() / 2, 1); pedaco > 0;) {
+		bool tirou = false;
+		for (size_t de = 0; de < menor.entrada.size() && tentativas > 0;) {
+			std::string tentativa = menor.entrada;
+			tentativa.erase(de, pedaco);
+			falha_do_modelo nova;
+			tentativas--;
+			if (!confere_entrada(*c, tentativa, &nova) && mesmo_jeito(nova, f)) {
+				nova.sorteios = f.sorteios;
+				menor = nova;
+				tirou = true;
+			} else {
+				de += pedaco;
+			}
+		}
+		if (tentativas <= 0)
+			break;
+		if (!tirou)
+			pedaco /= 2;
+	}
+	return menor;
 }

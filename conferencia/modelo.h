@@ -30,4 +30,8 @@ bool precisa_do_fim(const std::string &programa, const std::string &entrada);
 // Roda os sorteios ate o primeiro desacordo.
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente);
 
+// A mesma falha com uma entrada menor, tirando pedacos enquanto o programa falhar do mesmo
+// jeito, em ate tantas execucoes.
+falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas);
+
 #endif

@@ -1,6 +1,7 @@
 // Moldes da saida: encaixe de uma saida num molde e a sua forma de expressao regular.
 #include "molde.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "processo.h"
@@ -119,23 +120,62 @@ static std::string expoente_de_dois(const std::string &t)
 }
 
 static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
-		       std::vector<std::string> *escolhas)
+		       bool folga, std::vector<std::string> *escolhas);
+
+static bool branco_de_linha(char c)
+{
+	return c == ' ' || c == '\t';
+}
+
+// Os bytes exatos do pedaco i com folga de brancos: cada byte que nao e espaco nem tabulacao
+// tem de vir na ordem; os brancos, dos dois lados, podem sobrar ou faltar. Onde o texto acaba,
+// a saida pode ter ainda brancos, e cada fim possivel e tentado.
+static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+			    std::vector<std::string> *escolhas)
+{
+	const std::string &t = p[i].texto;
+	size_t a = 0;
+	for (;;) {
+		while (a < t.size() && branco_de_linha(t[a]))
+			a++;
+		if (a == t.size())
+			break;
+		while (k < s.size() && branco_de_linha(s[k]))
+			k++;
+		if (k >= s.size() || s[k] != t[a])
+			return false;
+		a++;
+		k++;
+	}
+	for (;; k++) {
+		if (encaixa_de(p, i + 1, s, k, true, escolhas))
+			return true;
+		if (k >= s.size() || !branco_de_linha(s[k]))
+			return false;
+	}
+}
+
+static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+		       bool folga, std::vector<std::string> *escolhas)
 {
 	if (i == p.size())
 		return k == s.size();
 	const pedaco &um = p[i];
 	switch (um.tipo) {
 	case tipo_de_pedaco::texto:
+		if (folga)
+			return texto_com_folga(p, i, s, k, escolhas);
 		return s.compare(k, um.texto.size(), um.texto) == 0 &&
-		       encaixa_de(p, i + 1, s, k + um.texto.size(), escolhas);
+		       encaixa_de(p, i + 1, s, k + um.texto.size(), folga, escolhas);
 	case tipo_de_pedaco::byte_livre:
-		if (k >= s.size() || minuscula(s[k]) || !encaixa_de(p, i + 1, s, k + 1, escolhas))
+		if (k >= s.size() || minuscula(s[k]) ||
+		    !encaixa_de(p, i + 1, s, k + 1, folga, escolhas))
 			return false;
 		escolhas->insert(escolhas->begin(),
 				 std::string(um.o_que) + ": " + visivel(s.substr(k, 1)));
 		return true;
 	case tipo_de_pedaco::resto_livre:
-		if (!encaixa_de(p, i + 1, s, s.size(), escolhas))
+		if (!encaixa_de(p, i + 1, s, s.size(), folga, escolhas))
 			return false;
 		escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " +
 							    (k == s.size() ? std::string("nada")
@@ -152,7 +192,7 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 			  : um.tipo == tipo_de_pedaco::decimal_livre
 				  ? decimal_valido(t)
 				  : decimal_valido(t) && expoente_de_dois(t) == um.texto;
-		if (!ok || !encaixa_de(p, i + 1, s, k + n, escolhas))
+		if (!ok || !encaixa_de(p, i + 1, s, k + n, folga, escolhas))
 			continue;
 		if (um.tipo != tipo_de_pedaco::decimal)
 			escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " + t);
@@ -161,12 +201,52 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 	return false;
 }
 
-encaixe encaixa(const molde &m, const std::string &saida)
+// O alcance de uma forma a partir do pedaco i na posicao k.
+static size_t alcance(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k)
+{
+	if (i == p.size() || k >= s.size())
+		return k;
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		for (size_t j = 0; j < um.texto.size(); j++)
+			if (k + j >= s.size() || s[k + j] != um.texto[j])
+				return k + j;
+		return alcance(p, i + 1, s, k + um.texto.size());
+	case tipo_de_pedaco::byte_livre:
+		return minuscula(s[k]) ? k : alcance(p, i + 1, s, k + 1);
+	case tipo_de_pedaco::resto_livre:
+		return s.size();
+	default:
+		break;
+	}
+	size_t melhor = k;
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
+		std::string t = s.substr(k, n);
+		bool ok = um.tipo == tipo_de_pedaco::inteiro_livre ? inteiro_valido(t)
+			  : um.tipo == tipo_de_pedaco::decimal_livre
+				  ? decimal_valido(t)
+				  : decimal_valido(t) && expoente_de_dois(t) == um.texto;
+		if (ok)
+			melhor = std::max(melhor, alcance(p, i + 1, s, k + n));
+	}
+	return melhor;
+}
+
+size_t ate_onde_cabe(const molde &m, const std::string &saida)
+{
+	size_t r = 0;
+	for (const forma &f : m.formas)
+		r = std::max(r, alcance(f.pedacos, 0, saida, 0));
+	return r;
+}
+
+encaixe encaixa(const molde &m, const std::string &saida, bool folga)
 {
 	encaixe r;
 	for (const forma &f : m.formas) {
 		std::vector<std::string> escolhas;
-		if (!encaixa_de(f.pedacos, 0, saida, 0, &escolhas))
+		if (!encaixa_de(f.pedacos, 0, saida, 0, folga, &escolhas))
 			continue;
 		r.cabe = true;
 		if (f.escolha[0] != '\0')
@@ -198,7 +278,7 @@ std::string descreve(const molde &m)
 {
 	std::string r;
 	for (const forma &f : m.formas) {
-		r += r.empty() ? "" : " ou ";
+		r += r.empty() ? "" : "\n";
 		std::string junto; // bytes exatos seguidos saem numas aspas so
 		for (const pedaco &p : f.pedacos) {
 			if (p.tipo == tipo_de_pedaco::texto || p.tipo == tipo_de_pedaco::decimal) {

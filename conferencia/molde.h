@@ -52,10 +52,16 @@ struct encaixe {
 	std::vector<std::string> escolhas; // o que cada lugar livre mostrou, ja explicado
 };
 
-encaixe encaixa(const molde &m, const std::string &saida);
+// Com folga, os espacos e tabulacoes dos bytes exatos podem sobrar ou faltar na saida: e como
+// se julgam os comportamentos, fora dos pedidos e rotulos.
+encaixe encaixa(const molde &m, const std::string &saida, bool folga = false);
 
-// O molde para quem le: os bytes exatos entre aspas, os lugares livres por extenso e as
-// formas separadas por " ou ".
+// Ate onde a saida ainda poderia ser de alguma forma do molde: a posicao do primeiro byte
+// que nenhuma forma aceita ali, ou o tamanho da saida se ela toda cabe num comeco de forma.
+size_t ate_onde_cabe(const molde &m, const std::string &saida);
+
+// O molde para quem le: os bytes exatos entre aspas, os lugares livres por extenso e uma
+// forma por linha.
 std::string descreve(const molde &m);
 
 // O molde tem algum lugar livre?

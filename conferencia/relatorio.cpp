@@ -4,74 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "casos.h"
+#include "notas.h"
 #include "processo.h"
+#include "texto.h"
 
 // Casos que falharam mostrados por programa; os demais so contam.
 constexpr int falhas_mostradas = 3;
 // Bytes mostrados de cada texto no relatorio; o resto so se conta.
 constexpr size_t bytes_mostrados = 600;
-
-// Quantos bytes de continuacao segue este, no UTF-8; -1 se nao comeca um caracter.
-static int continuacoes(unsigned char b)
-{
-	if (b < 0x80)
-		return 0;
-	if (b >= 0xc2 && b <= 0xdf)
-		return 1;
-	if (b >= 0xe0 && b <= 0xef)
-		return 2;
-	if (b >= 0xf0 && b <= 0xf4)
-		return 3;
-	return -1;
-}
-
-// O codigo do caracter UTF-8 que comeca em k, com n continuacoes ja conferidas.
-static unsigned codigo(const std::string &s, size_t k, int n)
-{
-	static const unsigned mascara[] = {0x7f, 0x1f, 0x0f, 0x07};
-	unsigned c = static_cast<unsigned char>(s[k]) & mascara[n];
-	for (int j = 1; j <= n; j++)
-		c = (c << 6) | (static_cast<unsigned char>(s[k + static_cast<size_t>(j)]) & 0x3f);
-	return c;
-}
-
-// Caracteres que mudam a tela ou a ordem do texto sem aparecer.
-static bool invisivel(unsigned c)
-{
-	return c < 32 || c == 127 || (c >= 0x80 && c < 0xa0) || (c >= 0x200b && c <= 0x200f) ||
-	       (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
-static std::string escapa(const std::string &bytes)
-{
-	static const char hexa[] = "0123456789abcdef";
-	std::string r;
-	for (char c : bytes) {
-		auto b = static_cast<unsigned char>(c);
-		r += std::string("\\x") + hexa[b >> 4] + hexa[b & 15];
-	}
-	return r;
-}
-
-std::string nome_seguro(const std::string &nome)
-{
-	std::string r;
-	for (size_t k = 0; k < nome.size();) {
-		int n = continuacoes(static_cast<unsigned char>(nome[k]));
-		bool valido = n >= 0 && k + static_cast<size_t>(n) < nome.size();
-		for (int j = 1; valido && j <= n; j++)
-			valido = (static_cast<unsigned char>(nome[k + static_cast<size_t>(j)]) &
-				  0xc0) == 0x80;
-		size_t tamanho = valido ? static_cast<size_t>(n) + 1 : 1;
-		std::string um = nome.substr(k, tamanho);
-		if (!valido || invisivel(codigo(nome, k, n)) || um == "\\")
-			r += um == "\\" ? "\\\\" : escapa(um);
-		else
-			r += um;
-		k += tamanho;
-	}
-	return r;
-}
 
 static std::string mostra(const trecho &t)
 {
@@ -90,7 +31,7 @@ static std::string mostra_execucao(const execucao_vista &v)
 {
 	std::string r;
 	r += "    entrada:        " + mostra(v.entrada) + "\n";
-	r += "    saída esperada: " + v.esperada.substr(0, 2 * bytes_mostrados) + "\n";
+	r += "    saída esperada: " + formas_em_linhas(v.esperada, "                 ") + "\n";
 	r += "    saída obtida:   " + mostra(v.saida) + "\n";
 	std::string obtido = v.status >= 0 ? std::to_string(v.status) : "nenhum";
 	r += "    status esperado " + v.status_esperado + ", obtido " + obtido + "\n";
@@ -98,14 +39,6 @@ static std::string mostra_execucao(const execucao_vista &v)
 		r += "    saída de erro:  " + mostra(v.erro) + "\n";
 	if (!v.anomalia.empty())
 		r += "    o programa " + v.anomalia + "\n";
-	return r;
-}
-
-static std::string junta(const std::vector<std::string> &nomes)
-{
-	std::string r;
-	for (const std::string &n : nomes)
-		r += (r.empty() ? "" : ", ") + n;
 	return r;
 }
 
@@ -135,7 +68,7 @@ static void junta_escolha(const std::string &e, std::vector<std::string> *tipos,
 }
 
 // O trecho de um programa que rodou.
-static std::string trecho_do_programa(const resultado_programa &p)
+static std::string trecho_do_programa(const resultado_programa &p, bool todas)
 {
 	std::string detalhes;
 	int casos = 0;
@@ -151,17 +84,19 @@ static std::string trecho_do_programa(const resultado_programa &p)
 				junta_escolha(e, &tipos, &valores);
 			continue;
 		}
-		if (!c.rodou || mostradas++ >= falhas_mostradas)
+		if (!c.rodou || (mostradas++ >= falhas_mostradas && !todas))
 			continue;
-		detalhes += "  caso \"" + c.nome + "\"\n";
+		// Quem so errou espacos nos textos fixos falhou nos pedidos e rotulos.
+		detalhes += "  caso \"" + c.nome + "\" (" +
+			    (c.passou_com_folga ? std::string(grupo_dos_rotulos) : c.grupo) + ")\n";
 		if (!c.falha.empty())
 			detalhes += "    " + c.falha + "\n";
 		else
 			detalhes += mostra_execucao(c.vista);
 	}
-	if (mostradas > falhas_mostradas)
+	if (mostradas > falhas_mostradas && !todas)
 		detalhes += "  (e mais " + std::to_string(mostradas - falhas_mostradas) +
-			    " casos que falharam)\n";
+			    " casos que falharam; --detalhes mostra todos)\n";
 	if (p.estado == situacao::travou)
 		detalhes += "  o programa trava ou escreve sem parar: os casos restantes, as "
 			    "conversas e o modelo não rodaram\n";
@@ -181,21 +116,32 @@ static std::string trecho_do_programa(const resultado_programa &p)
 	if (!p.conversas_puladas.empty())
 		detalhes += "  conversas puladas: " + p.conversas_puladas + "\n";
 	if (p.modelo.falhou) {
-		detalhes += "  modelo, sorteio " + std::to_string(p.modelo.sorteios) + "\n";
+		detalhes += "  modelo, sorteio " + std::to_string(p.modelo.sorteios) +
+			    (p.modelo.sorteada != p.modelo.vista.entrada
+				     ? ", encolhido de " + mostra(p.modelo.sorteada)
+				     : "") +
+			    "\n";
 		detalhes += mostra_execucao(p.modelo.vista);
 	}
 	for (size_t k = 0; k < tipos.size(); k++)
 		detalhes += "  escolha do programa: " + tipos[k] +
 			    (valores[k].empty() ? "" : ": " + valores[k]) + "\n";
 
+	std::vector<std::string> falharam;
+	for (const resultado_grupo &g : p.grupos)
+		if (!g.passou)
+			falharam.push_back(g.nome);
 	std::string modelo = !p.modelo.rodou ? "não rodou"
 			     : p.modelo.falhou
 				     ? "falhou no sorteio " + std::to_string(p.modelo.sorteios) +
 					       " de " + std::to_string(p.modelo.total)
 				     : std::to_string(p.modelo.total) + " sorteios";
 	std::string r = p.programa + ": " + (p.estado == situacao::passou ? "passou" : "FALHOU") +
-			" (casos " + conta(casos_ok, casos) + ", conversas " +
+			" (comportamentos " + conta(grupos_que_passaram(p), grupos_do_programa(p)) +
+			"; casos " + conta(casos_ok, casos) + ", conversas " +
 			conta(conversas_ok, conversas) + ", modelo " + modelo + ")\n";
+	if (!falharam.empty())
+		r += "  falharam: " + junta(falharam) + "\n";
 	if (!p.aviso.empty())
 		r += "  " + p.aviso + "\n";
 	return r + detalhes;
@@ -226,7 +172,7 @@ static std::vector<std::string> ausentes(const resultado_aluno &a)
 	return r;
 }
 
-std::string relatorio_do_aluno(const resultado_aluno &a)
+static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_relatorio &o)
 {
 	std::string r = "== " + nome_seguro(a.nome) + "\n";
 	if (!a.erro.empty())
@@ -236,13 +182,18 @@ std::string relatorio_do_aluno(const resultado_aluno &a)
 		for (const resultado_programa &p : a.programas)
 			seis.push_back(p.programa);
 		r += "nenhum dos seis programas está nesta pasta (" + junta(seis) + ")\n";
+	} else {
+		r += "nota " + nota_escrita(nota_do_aluno(a, o.nota_maxima), ',') + " de " +
+		     escala_escrita(o.nota_maxima) + "\n";
 	}
 	for (const resultado_programa &p : a.programas) {
 		if (p.estado == situacao::nao_executavel)
 			r += p.programa + ": FALHOU: o arquivo " + visivel(p.arquivo) + " " +
 			     p.problema + "\n";
+		else if (p.estado == situacao::nao_compilou)
+			r += p.programa + ": NÃO COMPILOU\n" + p.problema;
 		else if (p.estado != situacao::ausente)
-			r += trecho_do_programa(p);
+			r += trecho_do_programa(p, o.detalhes);
 	}
 	std::vector<std::string> faltam = ausentes(a);
 	if (!faltam.empty() && achou_algum(a))
@@ -253,7 +204,7 @@ std::string relatorio_do_aluno(const resultado_aluno &a)
 	return r + "\n";
 }
 
-std::string resumo_do_aluno(const resultado_aluno &a)
+static std::string resumo_do_aluno(const resultado_aluno &a)
 {
 	std::string r = nome_seguro(a.nome) + ": ";
 	if (!a.erro.empty())
@@ -280,5 +231,82 @@ std::string resumo_do_aluno(const resultado_aluno &a)
 	std::vector<std::string> faltam = ausentes(a);
 	if (!faltam.empty())
 		r += "; ausentes: " + junta(faltam);
+	return r;
+}
+
+// O nome curto de cada programa, para a coluna da matriz.
+static std::string coluna(const std::string &programa)
+{
+	static const std::pair<const char *, const char *> curtos[] = {
+		{"maiusculas_simples", "simples"},
+		{"maiusculas_por_letra", "por_letra"},
+		{"maiusculas_validadas", "validadas"},
+		{"minusculas_linha", "minusculas"},
+		{"ficha_pessoal", "ficha"},
+		{"ficha_pessoal_resp", "ficha_resp"},
+	};
+	for (const auto &[longo, curto] : curtos)
+		if (programa == longo)
+			return curto;
+	return programa;
+}
+
+// Nomes de aluno mais longos que isto se cortam na matriz.
+constexpr size_t maior_nome_na_matriz = 40;
+
+// A matriz: uma linha por aluno, uma coluna curta por programa, e a nota.
+static std::string matriz(const std::vector<resultado_aluno> &alunos, const opcoes_do_relatorio &o)
+{
+	std::vector<std::vector<std::string>> linhas;
+	std::vector<std::string> cabeca = {"aluno"};
+	for (const std::string &p : todos_os_programas)
+		cabeca.push_back(coluna(p));
+	cabeca.push_back("nota");
+	linhas.push_back(cabeca);
+	for (const resultado_aluno &a : alunos) {
+		std::vector<std::string> l = {corta(nome_seguro(a.nome), maior_nome_na_matriz)};
+		for (const resultado_programa &p : a.programas) {
+			std::string v = veredito_curto(p);
+			if (p.estado == situacao::falhou || p.estado == situacao::travou)
+				v += " " + std::to_string(grupos_que_passaram(p)) + "/" +
+				     std::to_string(grupos_do_programa(p));
+			l.push_back(v);
+		}
+		while (l.size() < cabeca.size() - 1)
+			l.push_back(a.erro.empty() ? "" : "ERRO");
+		l.push_back(a.erro.empty() ? nota_escrita(nota_do_aluno(a, o.nota_maxima), ',')
+					   : "-");
+		linhas.push_back(l);
+	}
+	std::vector<size_t> larguras(cabeca.size(), 0);
+	for (const auto &l : linhas)
+		for (size_t k = 0; k < l.size(); k++)
+			larguras[k] = std::max(larguras[k], caracteres(l[k]));
+	std::string r = "Notas de 0 a " + escala_escrita(o.nota_maxima) +
+			": a média dos seis programas; em cada um, o peso dos comportamentos que "
+			"passaram (n/m: comportamentos que passaram).\n";
+	for (const auto &l : linhas) {
+		std::string linha;
+		for (size_t k = 0; k < l.size(); k++)
+			linha += k + 1 < l.size() ? completa(l[k], larguras[k] + 2) : l[k];
+		r += linha + "\n";
+	}
+	return r;
+}
+
+std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_do_relatorio &o)
+{
+	std::string r;
+	if (o.sem_isolamento)
+		r += "ATENÇÃO: os programas rodaram SEM ISOLAMENTO (--sem-isolamento)\n";
+	r += matriz(alunos, o);
+	if (o.resumo)
+		return r;
+	r += "\n";
+	for (const resultado_aluno &a : alunos)
+		r += corta_linhas(detalhes_do_aluno(a, o), o.largura);
+	r += "Resumo:\n";
+	for (const resultado_aluno &a : alunos)
+		r += resumo_do_aluno(a) + (o.sem_isolamento ? " [sem isolamento]" : "") + "\n";
 	return r;
 }

@@ -1,20 +1,22 @@
-// O relatorio no terminal: um trecho por aluno e uma linha de resumo, dos resultados.
+// O relatorio no terminal: a matriz de notas, os detalhes de cada aluno e o resumo.
 #ifndef RELATORIO_H
 #define RELATORIO_H
 
 #include <string>
+#include <vector>
 
 #include "resultado.h"
 
-// Um nome vindo de fora (pasta, arquivo) pronto para a tela: os bytes de controle, os de
-// direcao de texto e o UTF-8 invalido vao escapados; o resto, acentos inclusive, fica.
-std::string nome_seguro(const std::string &nome);
+struct opcoes_do_relatorio {
+	double nota_maxima = 10;
+	bool detalhes = false;       // todos os casos que falharam, nao so os primeiros
+	bool resumo = false;         // so a matriz
+	size_t largura = 0;          // corta as linhas dos detalhes nisto; 0 nao corta
+	bool sem_isolamento = false; // os programas rodaram soltos, e o relatorio diz
+};
 
-// O trecho do relatorio de um aluno.
-std::string relatorio_do_aluno(const resultado_aluno &a);
-
-// A linha de resumo de um aluno, sem o fim de linha.
-std::string resumo_do_aluno(const resultado_aluno &a);
+// O relatorio inteiro da turma.
+std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_do_relatorio &o);
 
 // A conferencia do aluno achou algum programa? Passaram todos os achados?
 bool achou_algum(const resultado_aluno &a);

@@ -41,11 +41,18 @@ static std::string de_utf8(const std::string &texto)
 	return r;
 }
 
-static json lista(const std::vector<std::string> &v)
+// No transporte entre processos, todo texto vai byte a byte; no JSON publico, os textos da
+// conferencia vao como UTF-8 e so os bytes dos programas vao byte a byte.
+static std::string texto_em(const std::string &s, bool transporte)
+{
+	return transporte ? em_utf8(s) : s;
+}
+
+static json lista(const std::vector<std::string> &v, bool transporte)
 {
 	json r = json::array();
 	for (const std::string &s : v)
-		r.push_back(em_utf8(s));
+		r.push_back(texto_em(s, transporte));
 	return r;
 }
 
@@ -57,13 +64,19 @@ static std::vector<std::string> de_lista(const json &j)
 	return r;
 }
 
-static json da_vista(const execucao_vista &v)
+static json da_vista(const execucao_vista &v, bool transporte)
 {
-	return {{"entrada", em_utf8(v.entrada)},        {"esperada", em_utf8(v.esperada)},
-		{"status_esperado", v.status_esperado}, {"saida", em_utf8(v.saida.bytes)},
-		{"tamanho_saida", v.saida.tamanho},     {"erro", em_utf8(v.erro.bytes)},
-		{"tamanho_erro", v.erro.tamanho},       {"status", v.status},
-		{"anomalia", em_utf8(v.anomalia)}};
+	return {{"entrada", em_utf8(v.entrada)},
+		{"esperada", texto_em(v.esperada, transporte)},
+		{"status_esperado", v.status_esperado},
+		{"saida", em_utf8(v.saida.bytes)},
+		{"tamanho_saida", v.saida.tamanho},
+		{"erro", em_utf8(v.erro.bytes)},
+		{"tamanho_erro", v.erro.tamanho},
+		{"status", v.status},
+		{"anomalia", texto_em(v.anomalia, transporte)},
+		{"diferenca", v.diferenca},
+		{"saida_certa", v.saida_certa}};
 }
 
 static execucao_vista vista_de(const json &j)
@@ -76,42 +89,61 @@ static execucao_vista vista_de(const json &j)
 	v.erro = {de_utf8(j["erro"].get<std::string>()), j["tamanho_erro"].get<size_t>()};
 	v.status = j["status"].get<int>();
 	v.anomalia = de_utf8(j["anomalia"].get<std::string>());
+	v.diferenca = j["diferenca"].get<size_t>();
+	v.saida_certa = j["saida_certa"].get<bool>();
 	return v;
 }
 
-std::string em_texto(const resultado_programa &r)
+std::string em_json(const resultado_programa &r, bool transporte)
 {
 	json casos = json::array();
 	for (const resultado_caso &c : r.casos)
-		casos.push_back({{"nome", em_utf8(c.nome)},
+		casos.push_back({{"nome", texto_em(c.nome, transporte)},
+				 {"grupo", texto_em(c.grupo, transporte)},
+				 {"duracao_ms", c.duracao_ms},
 				 {"passou", c.passou},
+				 {"passou_com_folga", c.passou_com_folga},
 				 {"rodou", c.rodou},
 				 {"travou", c.travou},
-				 {"escolhas", lista(c.escolhas)},
-				 {"falha", em_utf8(c.falha)},
-				 {"vista", da_vista(c.vista)}});
+				 {"escolhas", lista(c.escolhas, transporte)},
+				 {"falha", texto_em(c.falha, transporte)},
+				 {"vista", da_vista(c.vista, transporte)}});
 	json conversas = json::array();
 	for (const resultado_conversa &c : r.conversas)
-		conversas.push_back({{"nome", em_utf8(c.nome)},
+		conversas.push_back({{"nome", texto_em(c.nome, transporte)},
 				     {"terminal", c.terminal},
 				     {"rodou", c.rodou},
 				     {"passou", c.passou},
-				     {"falhas", lista(c.falhas)}});
+				     {"falhas", lista(c.falhas, transporte)}});
+	json grupos = json::array();
+	for (const resultado_grupo &g : r.grupos)
+		grupos.push_back({{"nome", texto_em(g.nome, transporte)},
+				  {"peso", g.peso},
+				  {"passou", g.passou}});
 	json j = {{"programa", r.programa},
 		  {"estado", static_cast<int>(r.estado)},
-		  {"arquivo", em_utf8(r.arquivo)},
-		  {"aviso", em_utf8(r.aviso)},
-		  {"problema", em_utf8(r.problema)},
+		  {"arquivo", texto_em(r.arquivo, transporte)},
+		  {"aviso", texto_em(r.aviso, transporte)},
+		  {"problema", texto_em(r.problema, transporte)},
 		  {"casos", casos},
 		  {"conversas", conversas},
-		  {"conversas_puladas", em_utf8(r.conversas_puladas)},
+		  {"conversas_puladas", texto_em(r.conversas_puladas, transporte)},
 		  {"modelo",
 		   {{"rodou", r.modelo.rodou},
 		    {"falhou", r.modelo.falhou},
 		    {"sorteios", r.modelo.sorteios},
 		    {"total", r.modelo.total},
-		    {"vista", da_vista(r.modelo.vista)}}}};
-	return j.dump();
+		    {"vista", da_vista(r.modelo.vista, transporte)},
+		    {"sorteada", em_utf8(r.modelo.sorteada)}}},
+		  {"grupos", grupos},
+		  {"duracao_ms", r.duracao_ms}};
+	// Um nome de arquivo que nao e UTF-8 so se perde no JSON publico.
+	return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string em_texto(const resultado_programa &r)
+{
+	return em_json(r, true);
 }
 
 bool de_texto(const std::string &texto, resultado_programa *r)
@@ -128,7 +160,10 @@ bool de_texto(const std::string &texto, resultado_programa *r)
 	for (const json &c : j["casos"]) {
 		resultado_caso rc;
 		rc.nome = de_utf8(c["nome"].get<std::string>());
+		rc.grupo = de_utf8(c["grupo"].get<std::string>());
+		rc.duracao_ms = c["duracao_ms"].get<long>();
 		rc.passou = c["passou"].get<bool>();
+		rc.passou_com_folga = c["passou_com_folga"].get<bool>();
 		rc.rodou = c["rodou"].get<bool>();
 		rc.travou = c["travou"].get<bool>();
 		rc.escolhas = de_lista(c["escolhas"]);
@@ -153,5 +188,11 @@ bool de_texto(const std::string &texto, resultado_programa *r)
 	r->modelo.sorteios = m["sorteios"].get<int>();
 	r->modelo.total = m["total"].get<int>();
 	r->modelo.vista = vista_de(m["vista"]);
+	r->modelo.sorteada = de_utf8(m["sorteada"].get<std::string>());
+	r->grupos.clear();
+	for (const json &g : j["grupos"])
+		r->grupos.push_back({de_utf8(g["nome"].get<std::string>()), g["peso"].get<int>(),
+				     g["passou"].get<bool>()});
+	r->duracao_ms = j["duracao_ms"].get<long>();
 	return true;
 }

@@ -26,16 +26,21 @@ struct execucao_vista {
 	trecho erro;
 	int status = -1;      // -1: nao saiu por si
 	std::string anomalia; // travou, escreveu demais, morreu de um sinal, regra do isolamento
+	size_t diferenca = 0; // o primeiro byte da saida que a regra nao aceita ali
+	bool saida_certa = false; // a saida cabe na regra: errou o status ou houve anomalia
 };
 
 struct resultado_caso {
 	std::string nome;
+	std::string grupo;
 	bool passou = false;
+	bool passou_com_folga = false;     // passou com espacos a mais ou a menos nos textos fixos
 	bool rodou = true;                 // falso se o programa ja tinha travado demais
 	bool travou = false;               // nao terminou ou escreveu sem parar
 	std::vector<std::string> escolhas; // o que os lugares livres mostraram
 	std::string falha;                 // explicacao de uma falha que a saida nao mostra
 	execucao_vista vista;              // so guardada quando falhou
+	long duracao_ms = 0;
 };
 
 struct resultado_conversa {
@@ -51,7 +56,15 @@ struct resultado_modelo {
 	bool falhou = false;
 	int sorteios = 0;
 	int total = 0;
-	execucao_vista vista; // o sorteio que falhou
+	execucao_vista vista; // o sorteio que falhou, encolhido
+	std::string sorteada; // a entrada sorteada que falhou, antes de encolher
+};
+
+// Um comportamento avaliado: passa quando passam todos os seus casos.
+struct resultado_grupo {
+	std::string nome;
+	int peso = 1;
+	bool passou = false;
 };
 
 // O que aconteceu com um dos seis programas de um aluno.
@@ -60,6 +73,7 @@ enum class situacao {
 	falhou,
 	travou,         // as tabelas travaram ou escreveram sem parar: o resto nao rodou
 	nao_executavel, // o arquivo esta la, mas esta maquina nao o roda
+	nao_compilou,   // o fonte esta la, mas nao compila
 	ausente,
 };
 
@@ -73,10 +87,13 @@ struct resultado_programa {
 	std::vector<resultado_conversa> conversas;
 	std::string conversas_puladas; // por que as conversas nao rodaram nesta maquina
 	resultado_modelo modelo;
+	std::vector<resultado_grupo> grupos; // os das tabelas, as conversas e o modelo
+	long duracao_ms = 0;
 };
 
 struct resultado_aluno {
-	std::string nome; // como o professor deu a pasta
+	std::string nome;         // como o professor deu a pasta
+	std::string participante; // o numero do participante no Moodle, se conhecido
 	std::string pasta;
 	std::string erro;                          // o que impediu de conferir a pasta
 	std::vector<resultado_programa> programas; // os seis, na ordem de apresentacao
@@ -85,5 +102,9 @@ struct resultado_aluno {
 // Um resultado de programa em texto, para passar de um processo ao outro, e de volta.
 std::string em_texto(const resultado_programa &r);
 bool de_texto(const std::string &texto, resultado_programa *r);
+
+// O resultado no JSON publico: os textos em UTF-8, os bytes dos programas (entradas e saidas)
+// um caracter por byte, como no Latin-1.
+std::string em_json(const resultado_programa &r, bool transporte = false);
 
 #endif

@@ -554,3 +554,103 @@ TEST(confere, nomes_proximos_so_com_aceita_nomes)
 		  std::string::npos)
 		<< r.relatorio;
 }
+
+static std::string le(const std::string &caminho)
+{
+	std::ifstream f(caminho, std::ios::binary);
+	std::string r((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	return r;
+}
+
+// A nota de cada aluno no CSV do confere: a terceira coluna da linha que comeca pelo nome.
+static double nota_no_csv(const std::string &csv, const std::string &aluno)
+{
+	size_t k = csv.find("\n" + aluno + ",");
+	if (k == std::string::npos)
+		return -1;
+	size_t a = csv.find(',', csv.find(',', k) + 1);
+	return std::strtod(csv.c_str() + a + 1, nullptr);
+}
+
+// A nota vem de comportamentos: quem nao le o nome completo perde mais que quem erra um
+// espaco em dois rotulos, embora passe em mais casos.
+TEST(confere, notas_por_comportamento_e_nao_por_casos)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("nota_por_comportamento");
+	for (const char *aluno : {"ficha_nome_palavra", "ficha_rotulo_espaco"}) {
+		ASSERT_EQ(mkdir((turma + "/" + aluno).c_str(), 0755), 0);
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + aluno,
+		      turma + "/" + aluno + "/ficha_pessoal");
+	}
+	resultado_confere r = roda_confere("--csv " + turma + "/notas.csv " + turma +
+					   "/ficha_nome_palavra " + turma + "/ficha_rotulo_espaco");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	std::string csv = le(turma + "/notas.csv");
+	double palavra = nota_no_csv(csv, turma + "/ficha_nome_palavra");
+	double rotulo = nota_no_csv(csv, turma + "/ficha_rotulo_espaco");
+	EXPECT_GT(palavra, 0) << csv;
+	EXPECT_LT(palavra, rotulo) << csv;
+	EXPECT_NE(r.relatorio.find(", pedidos e rótulos exatos\n"), std::string::npos)
+		<< r.relatorio;
+}
+
+// Numa execucao so: o relatorio, o CSV, o JSON, as devolutivas e a planilha do Moodle, de
+// uma pasta do Moodle e de uma pasta comum. As devolutivas nao tem nada da maquina de quem
+// confere nem bytes de controle, e o sorteio que falhou aparece encolhido.
+TEST(confere, arquivos_para_a_turma_numa_execucao)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("arquivos");
+	std::string ana = turma + "/Ana Souza_1234567_assignsubmission_file_";
+	std::string bia = turma + "/bia";
+	ASSERT_EQ(mkdir(ana.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(bia.c_str(), 0755), 0);
+	copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_ficha_s", ana + "/ficha_pessoal");
+	copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_ficha_nome_palavra", bia + "/ficha_pessoal");
+	const std::string cabeca = "Identifier,\"Full name\",Grade,\"Maximum Grade\","
+				   "\"Last modified (grade)\",\"Feedback comments\"\r\n";
+	const std::string outro = "\"Participant 999\",\"Outro\",,10.00,-,\r\n";
+	escreve(turma + "/planilha.csv",
+		cabeca + outro + "\"Participant 1234567\",\"Ana Souza\",,10.00,-,\r\n", 0644);
+
+	resultado_confere r = roda_confere(
+		"--csv " + turma + "/n.csv --json " + turma + "/n.json --devolutiva " + turma +
+		"/devolutivas --planilha " + turma + "/planilha.csv '" + ana + "' " + bia);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("\nAna Souza "), std::string::npos) << r.relatorio;
+
+	std::string csv = le(turma + "/n.csv");
+	EXPECT_NE(csv.find("\r\nAna Souza,1234567,1.7,0.0,0.0,0.0,0.0,10.0,0.0,"),
+		  std::string::npos)
+		<< csv;
+	std::string json = le(turma + "/n.json");
+	EXPECT_NE(json.find("\"formato\": \"confere-resultados\""), std::string::npos) << json;
+	EXPECT_NE(json.find("\"participante\": \"1234567\""), std::string::npos) << json;
+
+	std::string planilha = le(turma + "/planilha-notas.csv");
+	EXPECT_EQ(planilha.compare(0, cabeca.size() + outro.size(), cabeca + outro), 0) << planilha;
+	EXPECT_NE(planilha.find(
+			  "\"Participant 1234567\",\"Ana Souza\",1.7,10.00,-,\"Nota 1,7 de 10."),
+		  std::string::npos)
+		<< planilha;
+
+	for (const char *nome : {"Ana Souza.txt", "bia.txt"}) {
+		SCOPED_TRACE(nome);
+		std::string d = le(turma + "/devolutivas/" + nome);
+		EXPECT_NE(d.find("Nota: "), std::string::npos) << d;
+		EXPECT_EQ(d.find(raiz()), std::string::npos) << d;
+		EXPECT_EQ(d.find("/tmp"), std::string::npos) << d;
+		EXPECT_EQ(d.find("isolamento"), std::string::npos) << d;
+		for (char c : d)
+			EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << visivel(d);
+	}
+	// O sorteio que falhou, encolhido: a entrada mostrada e mais curta que a sorteada.
+	size_t modelo = r.relatorio.find("modelo, sorteio ");
+	ASSERT_NE(modelo, std::string::npos) << r.relatorio;
+	size_t de = r.relatorio.find("encolhido de \"", modelo);
+	size_t fim_de = r.relatorio.find("\n", de);
+	size_t entrada = r.relatorio.find("entrada:        \"", fim_de);
+	ASSERT_NE(de, std::string::npos) << r.relatorio;
+	EXPECT_LT(r.relatorio.find("\n", entrada) - entrada, fim_de - de) << r.relatorio;
+}

@@ -1,0 +1,31 @@
+// Texto para quem le: nomes vindos de fora escapados, e linhas na largura da tela.
+#ifndef TEXTO_H
+#define TEXTO_H
+
+#include <string>
+#include <vector>
+
+// Um nome vindo de fora (pasta, arquivo, Moodle) pronto para a tela: os bytes de controle, os
+// de direcao de texto e o UTF-8 invalido vao escapados; o resto, acentos inclusive, fica.
+std::string nome_seguro(const std::string &nome);
+
+// Quantos caracteres o texto em UTF-8 tem.
+size_t caracteres(const std::string &texto);
+
+// A linha com no maximo tantos caracteres, terminada por reticencias se cortada; 0 nao corta.
+std::string corta(const std::string &linha, size_t largura);
+
+// Cada linha do texto cortada assim.
+std::string corta_linhas(const std::string &texto, size_t largura);
+
+// Os nomes separados pelo texto dado.
+std::string junta(const std::vector<std::string> &nomes, const std::string &entre = ", ");
+
+// As formas aceitas, uma por linha como o molde as descreve, com " ou " e o recuo dado
+// antes de cada uma depois da primeira.
+std::string formas_em_linhas(const std::string &formas, const std::string &recuo);
+
+// O texto com espacos ate a largura, em caracteres.
+std::string completa(const std::string &texto, size_t largura);
+
+#endif
