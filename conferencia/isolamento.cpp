@@ -165,8 +165,8 @@ struct preparo {
 	int fds[3];
 	int vai;   // o pai escreveu os mapas de usuario
 	int aviso; // volta ao pai o motivo de uma falha
-	int versao;
-	int enchimento; // bytes a mais no ambiente
+		int versao;
+	std::string enchimento; // a variavel que aumenta o ambiente, ou vazio
 };
 
 // O filho, ja nos espacos de nomes novos: monta o rascunho, limita, fecha e executa.
@@ -243,13 +243,9 @@ struct preparo {
 
 	std::string home = "HOME=" + p.rascunho;
 	std::string tmp = "TMPDIR=" + p.rascunho;
-	std::string enchimento =
-		"CONFERE_ENCHIMENTO=" + std::string(static_cast<size_t>(p.enchimento), 'x');
-	char *ambiente[] = {const_cast<char *>("PATH=/usr/bin:/bin"),
-			    const_cast<char *>("LANG=C"),
-			    home.data(),
-			    tmp.data(),
-			    p.enchimento > 0 ? enchimento.data() : nullptr,
+		char *ambiente[] = {const_cast<char *>("PATH=/usr/bin:/bin"), const_cast<char *>("LANG=C"),
+			    home.data(), tmp.data(),
+			    p.enchimento.empty() ? nullptr : const_cast<char *>(p.enchimento.c_str()),
 			    nullptr};
 	char *args[] = {const_cast<char *>(p.caminho.c_str()), nullptr};
 	execve(p.caminho.c_str(), args, ambiente);
@@ -318,7 +314,10 @@ pid_t inicia_isolado(const std::string &caminho, int fd_entrada, int fd_saida, i
 	p.fds[1] = fd_saida;
 	p.fds[2] = fd_erro;
 	p.versao = versao_do_landlock();
-	p.enchimento = enchimento;
+		// Feita aqui: depois dos limites, o filho nao deve mais alocar.
+	if (enchimento > 0)
+		p.enchimento =
+			"CONFERE_ENCHIMENTO=" + std::string(static_cast<size_t>(enchimento), 'x');
 
 	int vai[2];
 	int aviso[2];
