@@ -36,7 +36,7 @@ const programa = principal.dataset.programa;
 // O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
 // cursor e a letra escolhida.
 const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
-	apresentacao: false, script: null};
+	escolhida: false, apresentacao: false, script: null};
 
 const terminal = new Terminal({
 	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
@@ -131,6 +131,8 @@ function nova_sessao() {
 		status: null,
 		esperando: false, // o programa esta parado num read da entrada
 		primeira_saida_ms: null,
+		// O xterm escreve aos poucos; depois desta promessa, a tela tem tudo o que se mandou.
+		escrita: () => new Promise((pronto) => terminal.write('', pronto)),
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
@@ -406,21 +408,29 @@ function ligacao(ex) {
 	};
 }
 
-// A letra escolhida, ou menor ate caberem as colunas minimas; o terminal enche a caixa.
+// O terminal enche a caixa. Sem uma letra escolhida (A-/A+ ou o modo apresentacao), a
+// letra diminui ate caberem as colunas minimas; a escolhida vale como foi escolhida.
 function ajusta() {
-	let tamanho = Math.round(pagina.letra * (pagina.apresentacao ? fator_apresentacao : 1));
+	const fator = pagina.apresentacao ? fator_apresentacao : 1;
+	let tamanho = Math.round(pagina.letra * fator);
 	terminal.options.fontSize = tamanho;
-	let dimensoes = encaixe.proposeDimensions();
-	while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
-		tamanho--;
-		terminal.options.fontSize = tamanho;
-		dimensoes = encaixe.proposeDimensions();
+	if (!pagina.escolhida && !pagina.apresentacao) {
+		let dimensoes = encaixe.proposeDimensions();
+		while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
+			tamanho--;
+			terminal.options.fontSize = tamanho;
+			dimensoes = encaixe.proposeDimensions();
+		}
 	}
 	encaixe.fit();
 }
 
+// O A- e o A+ partem da letra que se ve.
 function muda_letra(passo) {
-	pagina.letra = Math.min(letra_maxima, Math.max(letra_minima, pagina.letra + passo));
+	const fator = pagina.apresentacao ? fator_apresentacao : 1;
+	const atual = Math.round(terminal.options.fontSize / fator);
+	pagina.letra = Math.min(letra_maxima, Math.max(letra_minima, atual + passo));
+	pagina.escolhida = true;
 	document.documentElement.style.setProperty('--letra', pagina.letra + 'px');
 	ajusta();
 }
@@ -533,6 +543,11 @@ function liga_botoes() {
 		pagina.apresentacao = !pagina.apresentacao;
 		document.body.classList.toggle('apresentacao', pagina.apresentacao);
 		elemento('apresentacao').setAttribute('aria-pressed', String(pagina.apresentacao));
+		// No modo apresentacao o codigo rola sozinho ao lado: quem usa o teclado o alcanca.
+		if (pagina.apresentacao)
+			elemento('codigo').setAttribute('tabindex', '0');
+		else
+			elemento('codigo').removeAttribute('tabindex');
 		ajusta();
 	});
 	for (const botao of document.querySelectorAll('.copia-arquivo')) {

@@ -120,10 +120,12 @@ async function aperta(pagina, acoes) {
 
 // O que a pagina mostra de uma execucao: a saida padrao, o status, a tela, a linha de
 // status e o estado da pagina.
-const sessao = (pagina) => pagina.evaluate(() => ({saida: window.sessao.saida,
-	erro: window.sessao.erro, status: window.sessao.status, tela: window.sessao.tela(),
-	texto_status: document.getElementById('status').textContent,
-	estado: document.getElementById('programa').dataset.estado}));
+const sessao = (pagina) => pagina.evaluate(async function () {
+	await window.sessao.escrita();
+	return {saida: window.sessao.saida, erro: window.sessao.erro, status: window.sessao.status,
+		tela: window.sessao.tela(), texto_status: document.getElementById('status').textContent,
+		estado: document.getElementById('programa').dataset.estado};
+});
 
 async function abre_programa(pagina, base, programa) {
 	await pagina.goto(base + 'index.html?programa=' + programa);
@@ -171,6 +173,16 @@ function confere(nome, obtido, esperado) {
 	return false;
 }
 
+// Um grupo de testes que para no meio (uma espera que estourou) conta como uma falha com o
+// seu nome, e os outros grupos rodam assim mesmo.
+async function grupo(nome, testes) {
+	try {
+		await testes();
+	} catch (erro) {
+		confere(nome, 'parou: ' + (erro && erro.message ? erro.message : erro), 'chegou ao fim');
+	}
+}
+
 // Roda os testes com o site servido e o navegador aberto, e sai com o status da contagem.
 function roda_testes(site, modulos, testes) {
 	(async function () {
@@ -191,4 +203,4 @@ function roda_testes(site, modulos, testes) {
 }
 
 module.exports = {serve, abre_navegador, espera, teclas, aperta, sessao, abre_programa, terminou,
-	esta_execucao, fim_da, roda_com, confere, roda_testes};
+	esta_execucao, fim_da, roda_com, confere, grupo, roda_testes};
