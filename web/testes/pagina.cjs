@@ -299,7 +299,7 @@ async function fim_da_execucao(pagina, base) {
 			linha: fim_ok, pedido: pedido_validadas,
 			status: 'Terminou com status 0: o programa fez tudo e terminou bem.'},
 		{programa: 'maiusculas_validadas', acoes: [{texto: 'abc'}, {tecla: 'Enter'}],
-			linha: '[o programa terminou com status 10 (caracter inválido). Enter roda de novo]',
+			linha: '[o programa terminou com status 10 (caractere inválido). Enter roda de novo]',
 			pedido: pedido_validadas,
 			status: 'Terminou com status 10: alguma das dez posições não tinha uma letra de A a Z.'},
 		{programa: 'maiusculas_por_letra', acoes: [{texto: 'ab'}, {tecla: 'Enter'}, {ctrl: 'd'}],

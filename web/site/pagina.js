@@ -1,7 +1,7 @@
 // A pagina de um programa: o terminal, com a disciplina de linha de um terminal Unix no modo
 // canonico, a maquina de estados das execucoes, o status de saida e os botoes.
-import {Terminal} from './xterm/xterm.mjs';
-import {FitAddon} from './xterm/addon-fit.mjs';
+import {Terminal} from './xterm/xterm.js';
+import {FitAddon} from './xterm/addon-fit.js';
 
 // Status de quem parou com o Ctrl-C e de quem abortou, como o shell mostra um programa
 // morto pelo SIGINT e pelo SIGABRT.
@@ -13,7 +13,7 @@ const status_abortou = 134;
 const explicacoes = {
 	0: ['sucesso', 'o programa fez tudo e terminou bem.'],
 	1: ['fim da entrada', 'a entrada acabou antes da décima letra.'],
-	10: ['caracter inválido', 'alguma das dez posições não tinha uma letra de A a Z.'],
+	10: ['caractere inválido', 'alguma das dez posições não tinha uma letra de A a Z.'],
 	74: ['erro de escrita', 'a saída do programa não pôde ser escrita.'],
 	130: ['interrompido', 'o programa foi parado pelo Ctrl-C.'],
 	134: ['abortou', 'o programa abortou.'],
@@ -416,6 +416,13 @@ function ajusta() {
 	terminal.options.fontSize = tamanho;
 	if (!pagina.escolhida && !pagina.apresentacao) {
 		let dimensoes = encaixe.proposeDimensions();
+		// A coluna cresce com a letra: a conta da a letra que cabe, e o laco so acerta o
+		// arredondamento das medidas do xterm.
+		if (dimensoes && dimensoes.cols < colunas_minimas) {
+			tamanho = Math.max(letra_minima, Math.floor(tamanho * dimensoes.cols / colunas_minimas));
+			terminal.options.fontSize = tamanho;
+			dimensoes = encaixe.proposeDimensions();
+		}
 		while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
 			tamanho--;
 			terminal.options.fontSize = tamanho;
