@@ -168,8 +168,8 @@ function recua(d, k) {
 }
 
 function apaga_desde(d, k) {
-	if (k >= d.linha.length)
-		return;
+	if (k < 0 || k >= d.linha.length)
+		return; // nada a apagar: a linha em edicao nunca recua sobre o pedido
 	recua(d, k);
 	d.linha.length = k;
 }
@@ -220,14 +220,22 @@ function em_linhas(texto) {
 	return texto.match(/[^\r]*\r|[^\r]+$/g) || [];
 }
 
-// Um read devolve no maximo um bloco: a linha com o Enter, ou o que o Ctrl-D mandou. Com o
-// read esperando e nada pronto, a proxima linha colada e digitada, como alguem faria.
-function entrega(d) {
-	if (d.pedido === null)
-		return;
-	while (d.prontos.length === 0 && d.linha.length === 0 && d.fila.length > 0)
+// A fila do que foi colado anda: o que nao tem Enter vai ja para a linha em edicao; uma
+// linha inteira espera o programa pedir com nada pronto, como alguem que digita a cada
+// pedido.
+function anda_a_fila(d) {
+	while (d.fila.length > 0) {
+		const espera_o_pedido = d.pedido === null || d.prontos.length > 0;
+		if (d.fila[0].endsWith('\r') && espera_o_pedido)
+			return;
 		processa(d, d.fila.shift());
-	if (d.prontos.length === 0)
+	}
+}
+
+// Um read devolve no maximo um bloco: a linha com o Enter, ou o que o Ctrl-D mandou.
+function entrega(d) {
+	anda_a_fila(d);
+	if (d.pedido === null || d.prontos.length === 0)
 		return;
 	const {maximo, responde} = d.pedido;
 	d.pedido = null;

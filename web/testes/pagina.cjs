@@ -127,6 +127,28 @@ async function colar_e_copiar(pagina, base) {
 	confere('Ctrl+C sem selecao para o programa', s.status, 130);
 }
 
+// Enquanto o programa carrega, uma colagem sem Enter no fim e o que se digita depois dela
+// ficam na ordem, e tudo chega ao programa quando ele parte.
+async function colar_enquanto_carrega(navegador, base) {
+	const contexto = await navegador.createBrowserContext();
+	await contexto.overridePermissions(new URL(base).origin,
+		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+	const pagina = await contexto.newPage();
+	const solta = await segura_o_programa(pagina);
+	await pagina.goto(base + 'ficha_pessoal.html');
+	await pagina.waitForSelector('#terminal textarea');
+	const execucao = await esta_execucao(pagina);
+	await pre_cola(pagina, '25\nFulano');
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{ctrl: 'v'}, {texto: ' de Tal'}, {tecla: 'Enter'}, {texto: '60.5'},
+		{tecla: 'Enter'}, {texto: 's'}, {tecla: 'Enter'}]);
+	confere('colar enquanto carrega: ainda carregando', await estado(pagina), 'carregando');
+	await solta();
+	confere('colar enquanto carrega: a ficha inteira', (await fim_da(pagina, execucao)).saida,
+		ficha_exemplo);
+	await contexto.close();
+}
+
 // A edicao da linha como num terminal do Linux, conferida nos bytes que o programa recebe
 // e na tela: o que se apagou some dela, mesmo um Tab ou uma linha que a tela quebrou.
 async function edicao_da_linha(pagina, base) {
@@ -149,6 +171,9 @@ async function edicao_da_linha(pagina, base) {
 			{tecla: 'Backspace'}, {texto: 'defghij'}], ...validadas('abcdefghij')},
 		{nome: 'Backspace apaga uma letra acentuada inteira', acoes: [{texto: 'Ol'},
 			{sem_tecla: 'á'}, {tecla: 'Backspace'}, {texto: 'a'}], ...linha('Ola', 'ola')},
+		{nome: 'Backspace e Ctrl-W numa linha vazia nao apagam o pedido', acoes: [
+			{tecla: 'Backspace'}, {tecla: 'Backspace'}, ctrl('w'), ctrl('u'), {texto: 'abcdefghij'}],
+			...validadas('abcdefghij')},
 	];
 	for (const c of casos) {
 		await abre_programa(pagina, base, c.programa);
@@ -461,5 +486,6 @@ roda_testes(site, modulos, async function (navegador, base) {
 		await pagina.setViewport({width: 1280, height: 800});
 		await grupo(nome, () => testes(pagina, base));
 	}
+	await grupo('colar enquanto carrega', () => colar_enquanto_carrega(navegador, base));
 	await maquina_de_estados(navegador, base);
 });
