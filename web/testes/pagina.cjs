@@ -419,8 +419,14 @@ async function links(pagina, base) {
 	confere('&entrada= sem Enter, depois o Enter', (await fim_da(pagina, execucao)).saida,
 		validadas_ok);
 
-	// Um programa que nao existe deixa o indice no lugar.
-	await pagina.goto(base + 'index.html?programa=nao_existe');
+	// Um programa que nao existe deixa o indice no lugar; o indice nao tem terminal e nao
+	// carrega o xterm.js.
+	const pedidos = [];
+	const anota = (pedido) => pedidos.push(new URL(pedido.url()).pathname);
+	pagina.on('request', anota);
+	await pagina.goto(base + 'index.html?programa=nao_existe', {waitUntil: 'networkidle0'});
+	pagina.off('request', anota);
+	confere('o indice nao carrega o xterm', pedidos.filter((p) => p.includes('xterm')).join(' '), '');
 	confere('?programa= desconhecido fica no indice', new URL(pagina.url()).pathname,
 		'/index.html');
 	confere('o indice mostra os seis programas', await pagina.$$eval('.cartoes a', (a) => a.length), 6);

@@ -1,6 +1,6 @@
 // Testes da pagina em cada tamanho de tela, do celular ao monitor grande, com zoom de 200 %,
-// no modo apresentacao e com a letra aumentada: nenhuma rolagem para o lado, e cada coluna
-// do terminal dentro da sua caixa.
+// no modo apresentacao e com a letra aumentada: nenhuma rolagem para o lado, cada coluna do
+// terminal dentro da sua caixa, e nada mudando de lugar enquanto a pagina carrega.
 // Uso: node tamanhos.cjs SITE NODE_MODULES
 'use strict';
 
@@ -40,6 +40,16 @@ const medidas = (pagina) => pagina.evaluate(function () {
 	return medidas;
 });
 
+// A soma dos deslocamentos da carga que ninguem causou (o que vem logo depois de uma tecla
+// ou clique nao conta, como no Lighthouse).
+const deslocamento = (pagina) => pagina.evaluate(() => new Promise(function (pronto) {
+	new PerformanceObserver(function (lista) {
+		pronto(lista.getEntries().filter((e) => !e.hadRecentInput)
+			.reduce((soma, e) => soma + e.value, 0));
+	}).observe({type: 'layout-shift', buffered: true});
+	setTimeout(() => pronto(0), 500);
+}));
+
 function confere_medidas(nome, m) {
 	confere(nome + ': sem rolagem para o lado', m.largura_da_pagina <= m.largura_da_janela, true);
 	if ('colunas_fora_da_caixa' in m) {
@@ -63,6 +73,9 @@ async function cada_tela(pagina, base) {
 		await pagina.setViewport({width: t.largura, height: t.altura, deviceScaleFactor: t.escala || 1});
 		await pagina.goto(base + 'index.html');
 		confere_medidas(t.nome + ', indice', await medidas(pagina));
+		await abre_programa(pagina, base, 'ficha_pessoal');
+		await sessao(pagina);
+		confere(t.nome + ': nada muda de lugar na carga', await deslocamento(pagina), 0);
 		await pagina_rodada(pagina, base);
 		confere_medidas(t.nome + ', programa rodado', await medidas(pagina));
 		await pagina.click('#apresentacao');
