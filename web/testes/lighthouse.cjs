@@ -3,14 +3,15 @@
 // toda rodada, e Desempenho de pelo menos 90.
 // O desempenho numa maquina dividida varia de uma rodada para outra (as tarefas longas
 // que o Lighthouse ve dependem do que mais roda nela): vale a melhor de ate tres rodadas,
-// com a mesma meta. As outras tres notas nao variam e contam em todas.
+// com a mesma meta. Cada rodada abre um Chromium novo, frio como o da primeira visita e o
+// do Lighthouse de linha de comando. As outras tres notas nao variam e contam em todas.
 // Uso: node lighthouse.cjs SITE NODE_MODULES
 'use strict';
 
 const path = require('path');
 const {pathToFileURL} = require('url');
 
-const {confere, grupo, roda_testes} = require('./apoio.cjs');
+const {abre_navegador, confere, grupo, roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
 
@@ -37,7 +38,7 @@ function metricas(relatorio) {
 		'cumulative-layout-shift', 'speed-index'].map((id) => id + ' ' + a[id].displayValue).join(', ');
 }
 
-roda_testes(site, modulos, async function (navegador, base) {
+roda_testes(site, modulos, async function (_, base) {
 	const lh = await import(pathToFileURL(path.resolve(modulos, 'lighthouse', 'core', 'index.js')));
 	const perfis = {celular: lh.defaultConfig, computador: lh.desktopConfig};
 	for (const endereco of paginas) {
@@ -47,11 +48,11 @@ roda_testes(site, modulos, async function (navegador, base) {
 				let melhor = 0;
 				for (let rodada = 1; rodada <= rodadas_de_desempenho && melhor < meta_desempenho * 100;
 					rodada++) {
-					const pagina = await navegador.newPage();
+					const navegador = await abre_navegador(modulos);
 					const resultado = await lh.default(base + endereco,
 						{output: 'json', logLevel: 'error', onlyCategories: categorias},
-						configuracao, pagina);
-					await pagina.close();
+						configuracao, await navegador.newPage());
+					await navegador.close();
 					const r = resultado.lhr;
 					console.log(nome + ', rodada ' + rodada + ': ' +
 						categorias.map((c) => c + ' ' + nota(r, c)).join(', ') + '; ' + metricas(r));
