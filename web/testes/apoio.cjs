@@ -103,11 +103,16 @@ function teclas(entrada) {
 	return acoes;
 }
 
-// Cada acao: um texto digitado tecla por tecla, uma tecla, ou uma tecla com o Ctrl.
+// Cada acao: um texto digitado tecla por tecla, um texto que chega sem tecla (como o de um
+// teclado na tela ou de um ditado), uma tecla, uma tecla com o Ctrl, ou um clique num botao.
 async function aperta(pagina, acoes) {
 	for (const a of acoes) {
 		if (a.texto)
 			await pagina.keyboard.type(a.texto);
+		else if (a.sem_tecla)
+			await pagina.keyboard.sendCharacter(a.sem_tecla);
+		else if (a.botao)
+			await pagina.click(a.botao);
 		else if (a.tecla)
 			await pagina.keyboard.press(a.tecla);
 		else if (a.ctrl) {
@@ -143,14 +148,15 @@ async function fim_da(pagina, execucao) {
 	return execucao.evaluate((s) => ({saida: s.saida, erro: s.erro, status: s.status}));
 }
 
-// Abre o programa, aperta as teclas e espera o fim desta execucao; devolve a sessao.
+// Abre o programa, aperta as teclas e espera o fim desta execucao; devolve a sessao, com a
+// saida e o status desta execucao.
 async function roda_com(pagina, base, programa, acoes) {
 	await abre_programa(pagina, base, programa);
 	const execucao = await esta_execucao(pagina);
 	await pagina.focus('#terminal textarea');
 	await aperta(pagina, acoes);
-	await fim_da(pagina, execucao);
-	return sessao(pagina);
+	const fim = await fim_da(pagina, execucao);
+	return Object.assign(await sessao(pagina), fim);
 }
 
 // Os bytes como o gtest os mostraria: os invisiveis a mostra.

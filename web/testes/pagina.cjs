@@ -7,7 +7,7 @@
 const fs = require('fs');
 const path = require('path');
 
-const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, confere, grupo,
+const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere, grupo,
 	roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
@@ -65,19 +65,9 @@ async function entrada_sem_tecla(pagina, base) {
 			acoes: [...'abcdefghij'].map((c) => ({sem_tecla: c}))},
 	];
 	for (const c of casos) {
-		await abre_programa(pagina, base, 'maiusculas_validadas');
+		const s = await roda_com(pagina, base, 'maiusculas_validadas', [...c.acoes, {tecla: 'Enter'}]);
 		confere(c.nome + ': modo de leitor de tela ligado',
 			await pagina.$('.xterm-accessibility-tree') !== null, true);
-		const execucao = await esta_execucao(pagina);
-		await pagina.focus('#terminal textarea');
-		for (const a of c.acoes) {
-			if (a.sem_tecla)
-				await pagina.keyboard.sendCharacter(a.sem_tecla);
-			else
-				await aperta(pagina, [a]);
-		}
-		await aperta(pagina, [{tecla: 'Enter'}]);
-		const s = await fim_da(pagina, execucao);
 		confere(c.nome + ' (saida)', s.saida, validadas_ok);
 		confere(c.nome + ' (status)', s.status, 0);
 	}
@@ -176,19 +166,9 @@ async function edicao_da_linha(pagina, base) {
 			...validadas('abcdefghij')},
 	];
 	for (const c of casos) {
-		await abre_programa(pagina, base, c.programa);
-		const execucao = await esta_execucao(pagina);
-		await pagina.focus('#terminal textarea');
-		for (const a of c.acoes) {
-			if (a.sem_tecla)
-				await pagina.keyboard.sendCharacter(a.sem_tecla);
-			else
-				await aperta(pagina, [a]);
-		}
-		await aperta(pagina, [{tecla: 'Enter'}]);
-		const s = await fim_da(pagina, execucao);
+		const s = await roda_com(pagina, base, c.programa, [...c.acoes, {tecla: 'Enter'}]);
 		confere(c.nome + ' (saida)', s.saida, c.saida);
-		confere(c.nome + ' (tela)', (await sessao(pagina)).tela.split('\n')[0], c.pedido + c.linha);
+		confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.pedido + c.linha);
 	}
 
 	// Numa tela estreita a linha digitada quebra; o Ctrl-U a apaga das duas linhas da tela.
@@ -296,12 +276,7 @@ async function um_caso_da_maquina(contexto, base, c, nome) {
 	const execucao = await esta_execucao(pagina);
 	const tela_antes = (await sessao(pagina)).tela;
 	await pagina.focus('#terminal textarea');
-	for (const a of c.acoes) {
-		if (a.botao)
-			await pagina.click(a.botao);
-		else
-			await aperta(pagina, [a]);
-	}
+	await aperta(pagina, c.acoes);
 	await espera(pagina, `document.getElementById('programa').dataset.estado === '${c.vai}'`);
 	confere(nome + ': estado depois', await estado(pagina), c.vai);
 	if (c.acoes[0].botao)
