@@ -1,6 +1,7 @@
-// Benchmark da pagina: os bytes que a pagina de cada programa transfere na primeira carga e
-// a mediana do tempo ate o primeiro pedido, no Chromium sem cache. Metas: no maximo 1,5 MB
-// por pagina (sem compressao) e menos de 2 s ate o pedido.
+// Benchmark da pagina: os bytes que a pagina de cada programa transfere na primeira carga,
+// sem compressao e com o gzip do servidor de teste, e a mediana do tempo ate o primeiro
+// pedido, no Chromium sem cache. Metas: no maximo 1,5 MB por pagina (sem compressao) e
+// menos de 2 s ate o pedido.
 // Uso: node bench/web.cjs SITE NODE_MODULES [RODADAS]
 'use strict';
 
@@ -15,24 +16,29 @@ const programas = ['maiusculas_simples', 'maiusculas_por_letra', 'maiusculas_val
 const meta_bytes = 1.5e6;
 const meta_ms = 2000;
 
-// Uma carga num contexto novo, sem nada em cache: os bytes recebidos e o tempo, desde o
-// inicio da navegacao, ate o programa escrever o primeiro pedido.
+// Uma carga num contexto novo, sem nada em cache: os bytes recebidos (os do corpo e os que
+// passaram na rede, comprimidos) e o tempo, desde o inicio da navegacao, ate o programa
+// escrever o primeiro pedido.
 async function carga(navegador, base, programa) {
 	const contexto = await navegador.createBrowserContext();
 	const pagina = await contexto.newPage();
+	const rede = await pagina.createCDPSession();
+	await rede.send('Network.enable');
+	let comprimidos = 0;
+	rede.on('Network.loadingFinished', (e) => { comprimidos += e.encodedDataLength; });
 	let bytes = 0;
 	const corpos = [];
 	pagina.on('response', function (r) {
 		corpos.push(r.buffer().then((b) => { bytes += b.length; }, () => {}));
 	});
-	await pagina.goto(base + 'index.html?programa=' + programa);
+	await pagina.goto(base + programa + '.html');
 	await pagina.waitForFunction('window.sessao && window.sessao.esperando', {timeout: 20000});
 	const ms = await pagina.evaluate('window.sessao.primeira_saida_ms');
-	// As fontes do programa vem depois do pedido, mas tambem contam na carga da pagina.
+	// O que chega depois do pedido tambem conta na carga da pagina.
 	await pagina.waitForNetworkIdle({idleTime: 200});
 	await Promise.all(corpos);
 	await contexto.close();
-	return {bytes, ms};
+	return {bytes, comprimidos, ms};
 }
 
 function mediana(valores) {
@@ -44,15 +50,17 @@ async function principal() {
 	const {servidor, base} = await serve(path.resolve(site));
 	const navegador = await abre_navegador(modulos);
 	let falhou = false;
-	console.log('programa               bytes   mediana_ms   (metas: 1500000 bytes, 2000 ms)');
+	console.log('programa               bytes  com_gzip   mediana_ms   (metas: 1500000 bytes, 2000 ms)');
 	try {
 		for (const p of programas) {
 			const medidas = [];
 			for (let k = 0; k < rodadas; k++)
 				medidas.push(await carga(navegador, base, p));
 			const bytes = Math.max(...medidas.map((m) => m.bytes));
+			const comprimidos = Math.max(...medidas.map((m) => m.comprimidos));
 			const ms = mediana(medidas.map((m) => m.ms));
-			console.log(p.padEnd(22) + String(bytes).padStart(8) + ms.toFixed(0).padStart(13));
+			console.log(p.padEnd(22) + String(bytes).padStart(8) + String(comprimidos).padStart(10) +
+				ms.toFixed(0).padStart(13));
 			falhou = falhou || bytes > meta_bytes || ms >= meta_ms;
 		}
 	} finally {

@@ -1,42 +1,138 @@
-// A pagina dos seis programas: a escolha, o terminal (com a disciplina de linha de um
-// terminal Unix no modo canonico), o status de saida e o codigo ao lado.
-'use strict';
+// A pagina de um programa: o terminal, com a disciplina de linha de um terminal Unix no modo
+// canonico, a maquina de estados das execucoes, o status de saida e os botoes.
+import {Terminal} from './xterm/xterm.js';
+import {FitAddon} from './xterm/addon-fit.js';
 
-const programas = [
-	{nome: 'maiusculas_simples', modulo: 'letras',
-		descricao: 'Le dez caracteres nao brancos e os escreve com as minusculas em maiusculas.'},
-	{nome: 'maiusculas_por_letra', modulo: 'letras',
-		descricao: 'Pede dez letras, uma de cada vez, e as escreve em maiusculas.'},
-	{nome: 'maiusculas_validadas', modulo: 'letras',
-		descricao: 'Le uma linha de dez letras e a escreve em maiusculas, ou a recusa.'},
-	{nome: 'minusculas_linha', modulo: 'letras',
-		descricao: 'Le uma linha de ate vinte caracteres e a escreve em minusculas.'},
-	{nome: 'ficha_pessoal', modulo: 'ficha',
-		descricao: 'Pede idade, nome e peso e os imprime como uma ficha; le a resposta no main.'},
-	{nome: 'ficha_pessoal_resp', modulo: 'ficha',
-		descricao: 'Faz o mesmo que ficha_pessoal, lendo a resposta pela rotina le_resp.'},
-];
-
-// Status de quem parou com o Ctrl-C, como o shell mostra um programa morto pelo SIGINT.
+// Status de quem parou com o Ctrl-C e de quem abortou, como o shell mostra um programa
+// morto pelo SIGINT e pelo SIGABRT.
 const status_interrompido = 130;
+const status_abortou = 134;
+
+// Cada status que estes programas usam: poucas palavras para o terminal, uma frase para a
+// linha de status.
+const explicacoes = {
+	0: ['sucesso', 'o programa fez tudo e terminou bem.'],
+	1: ['fim da entrada', 'a entrada acabou antes da décima letra.'],
+	10: ['caractere inválido', 'alguma das dez posições não tinha uma letra de A a Z.'],
+	74: ['erro de escrita', 'a saída do programa não pôde ser escrita.'],
+	130: ['interrompido', 'o programa foi parado pelo Ctrl-C.'],
+	134: ['abortou', 'o programa abortou.'],
+};
+
+const linhas_guardadas = 10000;
+// Abaixo disto a letra diminui, em vez de as colunas sairem da caixa do terminal.
+const colunas_minimas = 40;
+const letra_padrao = 16;
+const letra_minima = 8;
+const letra_maxima = 40;
+const passo_da_letra = 2;
+const fator_apresentacao = 1.5;
+const largura_tab = 8;
 
 const codificador = new TextEncoder();
-let terminal = null;
-let execucao = null;
+const principal = document.getElementById('programa');
+const programa = principal.dataset.programa;
+
+// O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
+// cursor e a letra escolhida.
+const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
+	escolhida: false, apresentacao: false, script: null};
+
+const terminal = new Terminal({
+	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
+	screenReaderMode: true,
+	cursorBlink: true,
+	scrollback: linhas_guardadas,
+	fontSize: letra_padrao,
+	fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+	theme: {background: '#000000', foreground: '#f2f2f2', cursor: '#f2f2f2',
+		selectionBackground: '#5a7fb0'},
+});
+const encaixe = new FitAddon();
+
+// A maquina de estados da pagina, num lugar so. Cada execucao passa por:
+//   carregando  o programa ainda nao partiu; o que se digita fica guardado para ele;
+//   rodando     o main roda; o que se digita vai pela disciplina de linha;
+//   terminado   o programa saiu; o Enter, ou o botao, roda de novo.
+// Os eventos: tecla (o que se digitou, colou ou ditou; o Ctrl-D e o Enter inclusive),
+// interrompe (o Ctrl-C, tecla ou botao), de_novo (o botao), partiu (o programa carregou),
+// saiu (o main devolveu o status) e falhou (nao carregou, ou abortou). Para cada estado, o
+// que cada evento faz; um evento que o estado nao lista nao faz nada.
+const maquina = {
+	carregando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, partiu: parte,
+		falhou: aborta},
+	rodando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, saiu: termina,
+		falhou: aborta},
+	terminado: {tecla: enter_roda_de_novo, de_novo: roda_de_novo},
+};
+
+function evento(nome, valor) {
+	const acao = maquina[pagina.estado][nome];
+	if (acao)
+		acao(valor);
+}
+
+function muda_estado(estado) {
+	pagina.estado = estado;
+	principal.dataset.estado = estado;
+}
 
 function elemento(id) {
 	return document.getElementById(id);
 }
 
+// A tela: toda escrita no terminal passa por aqui, que segue a coluna do cursor na linha
+// logica (desde o ultimo fim de linha) para apagar o que se digitou onde foi escrito.
+function proxima_coluna(coluna, codigo) {
+	const colunas = terminal.cols;
+	if (codigo === 10 || codigo === 13)
+		return 0;
+	if (codigo === 8)
+		return Math.max(0, coluna - 1);
+	if (codigo === 9) {
+		const c = coluna % colunas;
+		if (coluna > 0 && c === 0)
+			return coluna; // no fim da linha o Tab nao anda
+		return coluna + Math.min(largura_tab - c % largura_tab, colunas - 1 - c);
+	}
+	return codigo < 32 || codigo === 127 ? coluna : coluna + 1;
+}
+
+function escreve_texto(texto) {
+	for (const ch of texto)
+		pagina.coluna = proxima_coluna(pagina.coluna, ch.codePointAt(0));
+	terminal.write(texto);
+}
+
+// Os bytes do programa vao intactos; um byte de continuacao do UTF-8 nao anda o cursor.
+function escreve_bytes(bytes) {
+	for (const b of bytes)
+		if ((b & 0xc0) !== 0x80)
+			pagina.coluna = proxima_coluna(pagina.coluna, b);
+	terminal.write(bytes);
+}
+
+// Sequencias de controle: mexem no cursor, nao escrevem.
+function controla(sequencia) {
+	terminal.write(sequencia);
+}
+
+function nova_linha_se_preciso() {
+	if (pagina.coluna !== 0)
+		escreve_texto('\r\n');
+}
+
 // O que os testes leem: a saida padrao com um caracter por byte e o status.
-function nova_sessao(nome) {
+function nova_sessao() {
 	window.sessao = {
-		programa: nome,
+		programa: programa,
 		saida: '',
 		erro: '',
 		status: null,
 		esperando: false, // o programa esta parado num read da entrada
 		primeira_saida_ms: null,
+		// O xterm escreve aos poucos; depois desta promessa, a tela tem tudo o que se mandou.
+		escrita: () => new Promise((pronto) => terminal.write('', pronto)),
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
@@ -47,14 +143,98 @@ function nova_sessao(nome) {
 	};
 }
 
-// A disciplina de linha: a linha em edicao, os blocos prontos para o read (um bloco vazio
-// e o fim da entrada) e o read que espera.
+// A disciplina de linha: a linha em edicao (um caracter por posicao) e a coluna onde ela
+// comecou na tela, os blocos prontos para o read (um bloco vazio e o fim da entrada), o
+// read que espera, e o que foi colado e ainda nao digitado.
 function nova_disciplina() {
-	return {linha: [], prontos: [], pedido: null};
+	return {linha: [], inicio: 0, prontos: [], pedido: null, fila: []};
+}
+
+// Volta o cursor ate onde se escreveu o caracter k da linha em edicao e limpa dali para
+// baixo: o mesmo que os Backspaces de um terminal, mesmo com Tabs e linhas quebradas.
+function recua(d, k) {
+	const colunas = terminal.cols;
+	let destino = d.inicio;
+	for (let i = 0; i < k; i++)
+		destino = proxima_coluna(destino, d.linha[i].codePointAt(0));
+	const fim = pagina.coluna;
+	// Depois do ultimo caracter de uma linha da tela, o cursor ainda fica nela.
+	const linha_do_fim = fim > 0 && fim % colunas === 0 ? fim / colunas - 1 :
+		Math.floor(fim / colunas);
+	const acima = linha_do_fim - Math.floor(destino / colunas);
+	controla((acima > 0 ? '\x1b[' + acima + 'A' : '') + '\x1b[' + (destino % colunas + 1) +
+		'G\x1b[J');
+	pagina.coluna = destino;
+}
+
+function apaga_desde(d, k) {
+	if (k < 0 || k >= d.linha.length)
+		return; // nada a apagar: a linha em edicao nunca recua sobre o pedido
+	recua(d, k);
+	d.linha.length = k;
+}
+
+// O Ctrl-W do Linux: pula o que nao e palavra, depois apaga a palavra.
+function inicio_da_palavra(linha) {
+	const de_palavra = (ch) => /[\p{L}\p{N}_]/u.test(ch);
+	let k = linha.length;
+	while (k > 0 && !de_palavra(linha[k - 1]))
+		k--;
+	while (k > 0 && de_palavra(linha[k - 1]))
+		k--;
+	return k;
+}
+
+function ecoa(d, ch) {
+	if (d.linha.length === 0)
+		d.inicio = pagina.coluna;
+	d.linha.push(ch);
+	escreve_texto(ch);
+}
+
+// Um pedaco do que se digitou, caracter por caracter, como o modo canonico do terminal.
+function processa(d, texto) {
+	for (const ch of texto) {
+		if (ch === '\r') {
+			escreve_texto('\r\n');
+			d.prontos.push(Uint8Array.from([...codificador.encode(d.linha.join('')), 10]));
+			d.linha = [];
+		} else if (ch === '\x7f' || ch === '\b') {
+			apaga_desde(d, d.linha.length - 1);
+		} else if (ch === '\x15') {
+			apaga_desde(d, 0);
+		} else if (ch === '\x17') {
+			apaga_desde(d, inicio_da_palavra(d.linha));
+		} else if (ch === '\x04') {
+			// Numa linha vazia e o fim da entrada; senao manda a linha sem o fim de linha.
+			d.prontos.push(codificador.encode(d.linha.join('')));
+			d.linha = [];
+		} else if (ch === '\t' || ch >= ' ') {
+			ecoa(d, ch);
+		}
+	}
+}
+
+// As linhas de uma colagem, cada uma com o seu Enter; o resto sem Enter fica por ultimo.
+function em_linhas(texto) {
+	return texto.match(/[^\r]*\r|[^\r]+$/g) || [];
+}
+
+// A fila do que foi colado anda: o que nao tem Enter vai ja para a linha em edicao; uma
+// linha inteira espera o programa pedir com nada pronto, como alguem que digita a cada
+// pedido.
+function anda_a_fila(d) {
+	while (d.fila.length > 0) {
+		const espera_o_pedido = d.pedido === null || d.prontos.length > 0;
+		if (d.fila[0].endsWith('\r') && espera_o_pedido)
+			return;
+		processa(d, d.fila.shift());
+	}
 }
 
 // Um read devolve no maximo um bloco: a linha com o Enter, ou o que o Ctrl-D mandou.
 function entrega(d) {
+	anda_a_fila(d);
 	if (d.pedido === null || d.prontos.length === 0)
 		return;
 	const {maximo, responde} = d.pedido;
@@ -70,62 +250,133 @@ function entrega(d) {
 	}
 }
 
-// O Backspace tira o ultimo caracter inteiro, mesmo de varios bytes.
-function apaga(d) {
-	if (d.linha.length === 0)
+// O que se digita ou cola. O Ctrl-C para tudo na hora; de uma colagem de varias linhas, a
+// primeira vai ja e as outras esperam a vez, cada uma quando o programa pedir.
+function digita(texto) {
+	const d = pagina.execucao.disciplina;
+	if (texto.includes('\x03')) {
+		evento('interrompe');
 		return;
-	while (d.linha.length > 1 && (d.linha[d.linha.length - 1] & 0xc0) === 0x80)
-		d.linha.pop();
-	d.linha.pop();
-	terminal.write('\b \b');
+	}
+	if (texto.startsWith('\x1b'))
+		return; // setas e outras teclas especiais
+	const linhas = em_linhas(texto);
+	if (d.fila.length === 0 && linhas.length > 0)
+		processa(d, linhas.shift());
+	d.fila.push(...linhas);
+	entrega(d);
 }
 
-function digita(ex, dados) {
-	const d = ex.disciplina;
-	if (ex.terminou || ex.parada || dados.startsWith('\x1b'))
-		return; // depois do fim, ou setas e outras teclas especiais
-	for (const ch of dados) {
-		if (ch === '\r') {
-			terminal.write('\r\n');
-			d.prontos.push(Uint8Array.from([...d.linha, 10]));
-			d.linha = [];
-		} else if (ch === '\x7f' || ch === '\b') {
-			apaga(d);
-		} else if (ch === '\x04') {
-			// Numa linha vazia e o fim da entrada; senao manda a linha sem o fim de linha.
-			d.prontos.push(Uint8Array.from(d.linha));
-			d.linha = [];
-		} else if (ch === '\x03') {
-			interrompe(ex);
-			return;
-		} else if (ch === '\t' || ch >= ' ') {
-			d.linha.push(...codificador.encode(ch));
-			terminal.write(ch);
-		}
-	}
+// Digita como uma pessoa: cada linha quando o programa pedir, tambem a primeira.
+function digita_devagar(texto) {
+	if (pagina.estado === 'terminado')
+		evento('de_novo');
+	const d = pagina.execucao.disciplina;
+	d.fila.push(...em_linhas(texto.replace(/\r?\n/g, '\r')));
 	entrega(d);
+}
+
+function enter_roda_de_novo(texto) {
+	const k = texto.indexOf('\r');
+	if (k < 0)
+		return; // depois do fim, so o Enter conta
+	roda_de_novo();
+	evento('tecla', texto.slice(k + 1)); // o resto de uma colagem vai para a execucao nova
 }
 
 function mostra_status(texto) {
 	elemento('status').textContent = texto;
 }
 
-function termina(ex, status) {
-	ex.terminou = true;
+// Uma execucao nova, ja pronta para guardar o que se digita antes de o programa partir.
+function nova_execucao() {
+	const ex = {disciplina: nova_disciplina(), parada: false};
+	pagina.execucao = ex;
+	nova_sessao();
+	muda_estado('carregando');
+	mostra_status('Carregando o programa…');
+	controla('\x1b[?25h');
+	carrega(ex);
+}
+
+function roda_de_novo() {
+	if (pagina.estado !== 'terminado')
+		interrompe();
+	nova_execucao();
+}
+
+// O script do programa, carregado uma vez; se falhar, a proxima execucao tenta de novo.
+function script_do_programa() {
+	if (pagina.script === null) {
+		pagina.script = new Promise(function (pronto, falha) {
+			const script = document.createElement('script');
+			script.src = 'programas/' + programa + '.js';
+			script.onload = () => pronto(window.cria_programa);
+			script.onerror = function () {
+				script.remove();
+				pagina.script = null;
+				falha(new Error('não deu para carregar programas/' + programa + '.js'));
+			};
+			document.head.appendChild(script);
+		});
+	}
+	return pagina.script;
+}
+
+async function carrega(ex) {
+	try {
+		const cria = await script_do_programa();
+		const modulo = await cria({
+			terminal: ligacao(ex),
+			locateFile: (arquivo) => 'programas/' + arquivo,
+		});
+		if (ex === pagina.execucao)
+			evento('partiu', modulo);
+	} catch (erro) {
+		if (ex === pagina.execucao)
+			evento('falhou', erro);
+	}
+}
+
+async function parte(modulo) {
+	const ex = pagina.execucao;
+	muda_estado('rodando');
+	mostra_status('Rodando: digite no terminal e tecle Enter.');
+	try {
+		const status = await modulo.ccall('main', 'number', [], [], {async: true});
+		if (ex === pagina.execucao)
+			evento('saiu', status);
+	} catch (erro) {
+		if (ex === pagina.execucao)
+			evento('falhou', erro);
+	}
+}
+
+// O fim de uma execucao, dito no terminal e na linha de status; o cursor some ate a proxima.
+function termina(status) {
+	pagina.execucao.parada = true;
 	window.sessao.status = status;
-	mostra_status('status de saida: ' + status);
-	elemento('de-novo').hidden = false;
-	elemento('fim-da-entrada').disabled = true;
-	elemento('interrompe').disabled = true;
+	muda_estado('terminado');
+	const [curta, longa] = explicacoes[status] || [null, null];
+	nova_linha_se_preciso();
+	escreve_texto('[o programa terminou com status ' + status + (curta ? ' (' + curta + ')' : '') +
+		'. Enter roda de novo]\r\n');
+	controla('\x1b[?25l');
+	mostra_status('Terminou com status ' + status + (longa ? ': ' + longa : '.'));
 }
 
 // O programa para onde estiver: a sua leitura nunca volta e o que ainda escreveria se perde.
-function interrompe(ex) {
-	if (ex.terminou)
-		return;
-	ex.parada = true;
-	terminal.write('^C\r\n');
-	termina(ex, status_interrompido);
+function interrompe() {
+	pagina.execucao.parada = true;
+	escreve_texto('^C\r\n');
+	termina(status_interrompido);
+}
+
+function aborta(erro) {
+	pagina.execucao.parada = true;
+	nova_linha_se_preciso();
+	escreve_texto('[o programa abortou: ' + erro + ']\r\n');
+	termina(status_abortou);
 }
 
 // O programa fala com a pagina por estas duas funcoes, chamadas pelo seu read e write.
@@ -150,136 +401,193 @@ function ligacao(ex) {
 				window.sessao.saida += texto;
 			else
 				window.sessao.erro += texto;
-			terminal.write(bytes);
+			// Uma linha em edicao sai do caminho da saida e volta depois dela, como no
+			// readline: o que se digitou antes do pedido fica depois dele.
+			const d = ex.disciplina;
+			const em_edicao = d.linha;
+			if (em_edicao.length > 0) {
+				recua(d, 0);
+				d.linha = [];
+			}
+			escreve_bytes(bytes);
+			for (const ch of em_edicao)
+				ecoa(d, ch);
 		},
 	};
 }
 
-// Uma execucao nova, ja pronta para guardar o que se digita antes de o programa partir.
-function nova_execucao(programa) {
-	nova_sessao(programa.nome);
-	execucao = {disciplina: nova_disciplina(), parada: false, terminou: false};
-	return execucao;
-}
-
-async function roda(programa, ex) {
-	mostra_status('rodando...');
-	elemento('de-novo').hidden = true;
-	elemento('fim-da-entrada').disabled = false;
-	elemento('interrompe').disabled = false;
-	terminal.focus();
-	try {
-		const modulo = await window.cria_programa({
-			terminal: ligacao(ex),
-			locateFile: function (arquivo) {
-				return 'programas/' + arquivo;
-			},
-		});
-		const status = await modulo.ccall('main', 'number', [], [], {async: true});
-		if (!ex.parada)
-			termina(ex, status);
-	} catch (erro) {
-		if (!ex.parada) {
-			terminal.write('\r\n[o programa abortou: ' + erro + ']\r\n');
-			termina(ex, 134);
+// O terminal enche a caixa. Sem uma letra escolhida (A-/A+ ou o modo apresentacao), a
+// letra diminui ate caberem as colunas minimas; a escolhida vale como foi escolhida.
+function ajusta() {
+	const fator = pagina.apresentacao ? fator_apresentacao : 1;
+	let tamanho = Math.round(pagina.letra * fator);
+	terminal.options.fontSize = tamanho;
+	if (!pagina.escolhida && !pagina.apresentacao) {
+		let dimensoes = encaixe.proposeDimensions();
+		// A coluna cresce com a letra: a conta da a letra que cabe, e o laco so acerta o
+		// arredondamento das medidas do xterm.
+		if (dimensoes && dimensoes.cols < colunas_minimas) {
+			tamanho = Math.max(letra_minima, Math.floor(tamanho * dimensoes.cols / colunas_minimas));
+			terminal.options.fontSize = tamanho;
+			dimensoes = encaixe.proposeDimensions();
+		}
+		while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
+			tamanho--;
+			terminal.options.fontSize = tamanho;
+			dimensoes = encaixe.proposeDimensions();
 		}
 	}
+	encaixe.fit();
 }
 
-async function mostra_fontes(programa) {
-	const arquivos = [programa.nome + '/main.cpp', programa.modulo + '.h', programa.modulo + '.cpp',
-		'saida.h', 'saida.cpp'];
-	const lugar = elemento('fontes');
-	for (const arquivo of arquivos) {
-		const detalhe = document.createElement('details');
-		detalhe.open = arquivo.endsWith('main.cpp');
-		const titulo = document.createElement('summary');
-		titulo.textContent = arquivo;
-		const pre = document.createElement('pre');
-		const codigo = document.createElement('code');
+// O A- e o A+ partem da letra que se ve.
+function muda_letra(passo) {
+	const fator = pagina.apresentacao ? fator_apresentacao : 1;
+	const atual = Math.round(terminal.options.fontSize / fator);
+	pagina.letra = Math.min(letra_maxima, Math.max(letra_minima, atual + passo));
+	pagina.escolhida = true;
+	document.documentElement.style.setProperty('--letra', pagina.letra + 'px');
+	ajusta();
+}
+
+// Para o Ctrl+C com selecao e os botoes de copiar. Fora de um contexto seguro (http de
+// outra maquina) nao ha navigator.clipboard, e o execCommand ainda copia.
+async function copia(texto) {
+	if (navigator.clipboard && window.isSecureContext) {
 		try {
-			const r = await fetch('fontes/' + arquivo);
-			codigo.textContent = r.ok ? await r.text() : 'nao achei ' + arquivo;
+			await navigator.clipboard.writeText(texto);
+			return true;
 		} catch (erro) {
-			codigo.textContent = 'nao deu para ler ' + arquivo + ': ' + erro;
+			// segue para o execCommand
 		}
-		pre.appendChild(codigo);
-		detalhe.appendChild(titulo);
-		detalhe.appendChild(pre);
-		lugar.appendChild(detalhe);
 	}
+	const foco = document.activeElement;
+	const area = document.createElement('textarea');
+	area.value = texto;
+	area.setAttribute('readonly', '');
+	area.className = 'para-copiar';
+	document.body.appendChild(area);
+	area.select();
+	const copiou = document.execCommand('copy');
+	area.remove();
+	if (foco)
+		foco.focus();
+	return copiou;
 }
 
-function monta_escolha(atual) {
-	const lista = elemento('escolha');
-	for (const p of programas) {
-		const item = document.createElement('li');
-		const link = document.createElement('a');
-		link.href = '?programa=' + p.nome;
-		link.textContent = p.nome;
-		const resumo = document.createElement('small');
-		resumo.textContent = p.descricao;
-		link.appendChild(resumo);
-		if (atual !== null && p.nome === atual.nome)
-			link.setAttribute('aria-current', 'page');
-		item.appendChild(link);
-		lista.appendChild(item);
+async function copia_e_avisa(texto, aviso) {
+	elemento('aviso').textContent = (await copia(texto)) ? aviso : 'Não deu para copiar.';
+}
+
+// O texto da sessao inteira, com as linhas que a tela quebrou juntas de novo.
+function texto_da_sessao() {
+	const b = terminal.buffer.active;
+	const linhas = [];
+	for (let i = 0; i < b.length; i++) {
+		const linha = b.getLine(i);
+		const texto = linha.translateToString(true);
+		if (linha.isWrapped && linhas.length > 0)
+			linhas[linhas.length - 1] += texto;
+		else
+			linhas.push(texto);
+	}
+	return linhas.join('\n').replace(/\n+$/, '') + '\n';
+}
+
+// O xterm nao le o que chega como evento de entrada sem tecla (teclados na tela, ditado,
+// alguns IMEs) no modo de leitor de tela. A pagina le o que nenhuma tecla ja mandou, em
+// qualquer modo, e cancela o evento para o xterm nao ler de novo.
+function liga_entrada_sem_tecla(caixa) {
+	let tecla_mandou = false;
+	terminal.onData(function () {
+		tecla_mandou = true;
+	});
+	// Na captura da caixa, antes dos ouvintes do proprio xterm no seu textarea.
+	caixa.addEventListener('keydown', () => { tecla_mandou = false; }, true);
+	caixa.addEventListener('keyup', () => { tecla_mandou = false; }, true);
+	const textos = {insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f'};
+	caixa.addEventListener('beforeinput', function (e) {
+		const mandou = tecla_mandou;
+		tecla_mandou = false;
+		let texto = null;
+		if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText')
+			texto = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
+		else if (e.inputType in textos)
+			texto = textos[e.inputType];
+		if (texto === null || mandou || !e.cancelable)
+			return;
+		e.preventDefault();
+		evento('tecla', texto);
+	}, true);
+}
+
+// Ctrl+V e Ctrl+Shift+V colam pelo navegador (o xterm recebe o evento paste); Ctrl+C com
+// selecao copia; Shift-Tab sai do terminal para os botoes, e quem usa so o teclado nao fica
+// preso nele. O resto das teclas e do xterm.
+function teclas_do_navegador(e) {
+	const letra = e.key.length === 1 ? e.key.toLowerCase() : '';
+	const ctrl = e.ctrlKey && !e.altKey && !e.metaKey;
+	if (e.key === 'Tab' && e.shiftKey)
+		return false;
+	if (ctrl && (letra === 'v' || e.code === 'KeyV'))
+		return false;
+	if (ctrl && (letra === 'c' || e.code === 'KeyC') && (e.shiftKey || terminal.hasSelection())) {
+		if (e.type === 'keydown' && terminal.hasSelection())
+			copia_e_avisa(terminal.getSelection(), 'Seleção copiada.');
+		return false;
+	}
+	return true;
+}
+
+function liga_botoes() {
+	const volta_ao_terminal = (acao) => function () {
+		acao();
+		terminal.focus();
+	};
+	elemento('fim-da-entrada').addEventListener('click', volta_ao_terminal(() => evento('tecla', '\x04')));
+	elemento('interrompe').addEventListener('click', volta_ao_terminal(() => evento('interrompe')));
+	elemento('de-novo').addEventListener('click', volta_ao_terminal(() => evento('de_novo')));
+	elemento('exemplo').addEventListener('click',
+		volta_ao_terminal(() => digita_devagar(principal.dataset.exemplo)));
+	elemento('limpa').addEventListener('click', volta_ao_terminal(() => terminal.clear()));
+	elemento('copia-sessao').addEventListener('click',
+		() => copia_e_avisa(texto_da_sessao(), 'Sessão copiada.'));
+	elemento('menor').addEventListener('click', () => muda_letra(-passo_da_letra));
+	elemento('maior').addEventListener('click', () => muda_letra(passo_da_letra));
+	elemento('apresentacao').addEventListener('click', function () {
+		pagina.apresentacao = !pagina.apresentacao;
+		document.body.classList.toggle('apresentacao', pagina.apresentacao);
+		elemento('apresentacao').setAttribute('aria-pressed', String(pagina.apresentacao));
+		// No modo apresentacao o codigo rola sozinho ao lado: quem usa o teclado o alcanca.
+		if (pagina.apresentacao)
+			elemento('codigo').setAttribute('tabindex', '0');
+		else
+			elemento('codigo').removeAttribute('tabindex');
+		ajusta();
+	});
+	for (const botao of document.querySelectorAll('.copia-arquivo')) {
+		botao.addEventListener('click', () => copia_e_avisa(
+			elemento(botao.dataset.fonte).textContent, 'Arquivo copiado.'));
 	}
 }
 
 function inicia() {
-	const nome = new URLSearchParams(window.location.search).get('programa');
-	const programa = programas.find(function (p) {
-		return p.nome === nome;
-	}) || null;
-	monta_escolha(programa);
-	if (programa === null)
-		return;
-
-	elemento('principal').hidden = false;
-	elemento('titulo-programa').textContent = programa.nome;
-	elemento('descricao').textContent = programa.descricao;
-	document.title = programa.nome + ' - programas de console';
-	terminal = new window.Terminal({
-		convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
-		screenReaderMode: true,
-		cursorBlink: true,
-		rows: 20,
-		cols: 80,
-	});
+	terminal.loadAddon(encaixe);
 	terminal.open(elemento('terminal'));
-	// O Tab e um caracter como num terminal de verdade; o Shift-Tab sai do terminal para os
-	// botoes logo acima, e quem usa so o teclado nao fica preso nele.
-	terminal.attachCustomKeyEventHandler(function (evento) {
-		return !(evento.key === 'Tab' && evento.shiftKey);
-	});
-	terminal.onData(function (dados) {
-		if (execucao !== null)
-			digita(execucao, dados);
-	});
-	elemento('fim-da-entrada').addEventListener('click', function () {
-		digita(execucao, '\x04');
-		terminal.focus();
-	});
-	elemento('interrompe').addEventListener('click', function () {
-		interrompe(execucao);
-	});
-	elemento('de-novo').addEventListener('click', function () {
-		terminal.reset();
-		roda(programa, nova_execucao(programa));
-	});
-	mostra_fontes(programa);
+	terminal.textarea.setAttribute('aria-label', 'Entrada do programa');
+	ajusta();
+	new ResizeObserver(() => requestAnimationFrame(ajusta)).observe(elemento('terminal'));
+	terminal.attachCustomKeyEventHandler(teclas_do_navegador);
+	terminal.onData((dados) => evento('tecla', dados));
+	liga_entrada_sem_tecla(elemento('terminal'));
+	liga_botoes();
 
-	// O que se digita enquanto o programa carrega fica guardado para ele.
-	const primeira = nova_execucao(programa);
-	mostra_status('carregando...');
+	nova_execucao();
+	// Um link pode trazer a entrada, digitada como se a colassem.
+	const entrada = new URLSearchParams(window.location.search).get('entrada');
+	if (entrada)
+		digita_devagar(entrada);
 	terminal.focus();
-	const script = document.createElement('script');
-	script.src = 'programas/' + programa.nome + '.js';
-	script.onload = function () {
-		roda(programa, primeira);
-	};
-	document.body.appendChild(script);
 }
 
 inicia();

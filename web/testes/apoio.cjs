@@ -1,21 +1,27 @@
-// Apoio dos testes e do benchmark no navegador: o servidor estatico do site e o Chromium.
+// Apoio dos testes e do benchmark no navegador: o servidor estatico do site, o Chromium, e
+// os passos que todo teste da pagina usa (abrir um programa, digitar, esperar, conferir).
 'use strict';
 
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 
 const tipos = {
 	'.html': 'text/html; charset=utf-8',
 	'.js': 'text/javascript',
+	'.mjs': 'text/javascript',
+	'.map': 'application/json',
 	'.css': 'text/css',
+	'.svg': 'image/svg+xml',
 	'.wasm': 'application/wasm',
 	'.cpp': 'text/plain; charset=utf-8',
 	'.h': 'text/plain; charset=utf-8',
 };
 
-// Um servidor estatico minimo, so do site e so no 127.0.0.1.
+// Um servidor estatico minimo, so do site e so no 127.0.0.1. Comprime com o gzip, como
+// qualquer hospedagem boa: e assim que o Lighthouse deve medir a carga.
 function serve(raiz) {
 	const servidor = http.createServer(function (pedido, resposta) {
 		const caminho = decodeURIComponent(new URL(pedido.url, 'http://x').pathname);
@@ -26,8 +32,16 @@ function serve(raiz) {
 			resposta.end();
 			return;
 		}
-		resposta.writeHead(200, {'Content-Type': tipos[path.extname(arquivo)] || 'application/octet-stream'});
-		fs.createReadStream(arquivo).pipe(resposta);
+		const cabecalho = {'Content-Type': tipos[path.extname(arquivo)] || 'application/octet-stream',
+			'Vary': 'Accept-Encoding'};
+		if (/\bgzip\b/.test(pedido.headers['accept-encoding'] || '')) {
+			cabecalho['Content-Encoding'] = 'gzip';
+			resposta.writeHead(200, cabecalho);
+			fs.createReadStream(arquivo).pipe(zlib.createGzip()).pipe(resposta);
+		} else {
+			resposta.writeHead(200, cabecalho);
+			fs.createReadStream(arquivo).pipe(resposta);
+		}
 	});
 	return new Promise(function (pronto) {
 		servidor.listen(0, '127.0.0.1', function () {
@@ -62,4 +76,137 @@ async function abre_navegador(modulos) {
 	});
 }
 
-module.exports = {serve, abre_navegador};
+// Bastante para uma maquina lenta; so pega uma pagina que travou.
+const espera_ms = 20000;
+
+async function espera(pagina, condicao) {
+	await pagina.waitForFunction(condicao, {timeout: espera_ms});
+}
+
+// As teclas de uma entrada, ou null se ela tiver o que nao se digita (o Tab se digita):
+// cada linha e o Enter;
+// um resto sem fim de linha vai com um Ctrl-D; no fim, o Ctrl-D do fim da entrada.
+function teclas(entrada) {
+	for (const c of entrada) {
+		const n = c.charCodeAt(0);
+		if (c !== '\n' && c !== '\t' && (n < 32 || n > 126))
+			return null;
+	}
+	const acoes = [];
+	const linhas = entrada.split('\n');
+	const resto = linhas.pop();
+	for (const l of linhas)
+		acoes.push({texto: l}, {tecla: 'Enter'});
+	if (resto !== '')
+		acoes.push({texto: resto}, {ctrl: 'd'});
+	acoes.push({ctrl: 'd'});
+	return acoes;
+}
+
+// Cada acao: um texto digitado tecla por tecla, um texto que chega sem tecla (como o de um
+// teclado na tela ou de um ditado), uma tecla, uma tecla com o Ctrl, ou um clique num botao.
+async function aperta(pagina, acoes) {
+	for (const a of acoes) {
+		if (a.texto)
+			await pagina.keyboard.type(a.texto);
+		else if (a.sem_tecla)
+			await pagina.keyboard.sendCharacter(a.sem_tecla);
+		else if (a.botao)
+			await pagina.click(a.botao);
+		else if (a.tecla)
+			await pagina.keyboard.press(a.tecla);
+		else if (a.ctrl) {
+			await pagina.keyboard.down('Control');
+			await pagina.keyboard.press('Key' + a.ctrl.toUpperCase());
+			await pagina.keyboard.up('Control');
+		}
+	}
+}
+
+// O que a pagina mostra de uma execucao: a saida padrao, o status, a tela, a linha de
+// status e o estado da pagina.
+const sessao = (pagina) => pagina.evaluate(async function () {
+	await window.sessao.escrita();
+	return {saida: window.sessao.saida, erro: window.sessao.erro, status: window.sessao.status,
+		tela: window.sessao.tela(), texto_status: document.getElementById('status').textContent,
+		estado: document.getElementById('programa').dataset.estado};
+});
+
+async function abre_programa(pagina, base, programa) {
+	await pagina.goto(base + 'index.html?programa=' + programa);
+	await espera(pagina, 'window.sessao && window.sessao.esperando');
+}
+
+const terminou = 'window.sessao.status !== null';
+
+// A execucao que esta na pagina agora. O Enter depois do fim roda outra, e o que se digitou
+// alem do que o programa leu pode comecar uma: quem quer o fim desta segura a sua sessao.
+const esta_execucao = (pagina) => pagina.evaluateHandle(() => window.sessao);
+
+async function fim_da(pagina, execucao) {
+	await pagina.waitForFunction((s) => s.status !== null, {timeout: espera_ms}, execucao);
+	return execucao.evaluate((s) => ({saida: s.saida, erro: s.erro, status: s.status}));
+}
+
+// Abre o programa, aperta as teclas e espera o fim desta execucao; devolve a sessao, com a
+// saida e o status desta execucao.
+async function roda_com(pagina, base, programa, acoes) {
+	await abre_programa(pagina, base, programa);
+	const execucao = await esta_execucao(pagina);
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, acoes);
+	const fim = await fim_da(pagina, execucao);
+	return Object.assign(await sessao(pagina), fim);
+}
+
+// Os bytes como o gtest os mostraria: os invisiveis a mostra.
+function visivel(texto) {
+	return JSON.stringify(texto);
+}
+
+// A contagem de um arquivo de testes: cada conferencia passa ou mostra o esperado e o
+// obtido; no fim, a linha de sempre e o status.
+const contagem = {passaram: 0, falharam: 0};
+
+function confere(nome, obtido, esperado) {
+	if (obtido === esperado) {
+		contagem.passaram++;
+		return true;
+	}
+	contagem.falharam++;
+	console.log('FALHOU ' + nome + '\n  esperado: ' + visivel(esperado) + '\n  obtido:   ' +
+		visivel(obtido));
+	return false;
+}
+
+// Um grupo de testes que para no meio (uma espera que estourou) conta como uma falha com o
+// seu nome, e os outros grupos rodam assim mesmo.
+async function grupo(nome, testes) {
+	try {
+		await testes();
+	} catch (erro) {
+		confere(nome, 'parou: ' + (erro && erro.message ? erro.message : erro), 'chegou ao fim');
+	}
+}
+
+// Roda os testes com o site servido e o navegador aberto, e sai com o status da contagem.
+function roda_testes(site, modulos, testes) {
+	(async function () {
+		const {servidor, base} = await serve(path.resolve(site));
+		const navegador = await abre_navegador(modulos);
+		try {
+			await testes(navegador, base);
+		} finally {
+			await navegador.close();
+			servidor.close();
+		}
+		console.log(contagem.passaram + ' passed, ' + contagem.falharam + ' failed');
+		process.exit(contagem.falharam === 0 ? 0 : 1);
+	})().catch(function (erro) {
+		console.log('erro: ' + (erro && erro.stack ? erro.stack : erro));
+		process.exit(1);
+	});
+}
+
+module.exports = {serve, abre_navegador, espera, teclas, aperta, sessao, abre_programa, terminou,
+	esta_execucao, fim_da, roda_com, confere, grupo, roda_testes};

@@ -4,79 +4,11 @@
 'use strict';
 
 const fs = require('fs');
-const path = require('path');
 
-const {serve, abre_navegador} = require('./apoio.cjs');
+const {aperta, espera, teclas, sessao, abre_programa, terminou, esta_execucao, fim_da, roda_com,
+	confere, roda_testes} = require('./apoio.cjs');
 
 const [site, arquivo_casos, modulos] = process.argv.slice(2);
-
-// Bastante para uma maquina lenta; so pega uma pagina que travou.
-const espera_ms = 20000;
-
-// As teclas de uma entrada, ou null se ela tiver o que nao se digita (o Tab se digita):
-// cada linha e o Enter;
-// um resto sem fim de linha vai com um Ctrl-D; no fim, o Ctrl-D do fim da entrada.
-function teclas(entrada) {
-	for (const c of entrada) {
-		const n = c.charCodeAt(0);
-		if (c !== '\n' && c !== '\t' && (n < 32 || n > 126))
-			return null;
-	}
-	const acoes = [];
-	const linhas = entrada.split('\n');
-	const resto = linhas.pop();
-	for (const l of linhas)
-		acoes.push({texto: l}, {tecla: 'Enter'});
-	if (resto !== '')
-		acoes.push({texto: resto}, {ctrl: 'd'});
-	acoes.push({ctrl: 'd'});
-	return acoes;
-}
-
-async function aperta(pagina, acoes) {
-	for (const a of acoes) {
-		if (a.texto)
-			await pagina.keyboard.type(a.texto);
-		else if (a.tecla)
-			await pagina.keyboard.press(a.tecla);
-		else if (a.ctrl) {
-			await pagina.keyboard.down('Control');
-			await pagina.keyboard.press(a.ctrl === 'd' ? 'KeyD' : 'KeyC');
-			await pagina.keyboard.up('Control');
-		}
-	}
-}
-
-async function espera(pagina, condicao) {
-	await pagina.waitForFunction(condicao, {timeout: espera_ms});
-}
-
-const sessao = (pagina) => pagina.evaluate(() => ({saida: window.sessao.saida,
-	status: window.sessao.status, tela: window.sessao.tela(),
-	texto_status: document.getElementById('status').textContent}));
-
-async function abre_programa(pagina, base, programa) {
-	await pagina.goto(base + 'index.html?programa=' + programa);
-	await espera(pagina, 'window.sessao && window.sessao.esperando');
-}
-
-// Os bytes como o gtest os mostraria: os invisiveis a mostra.
-function visivel(texto) {
-	return JSON.stringify(texto);
-}
-
-let passaram = 0;
-let falharam = 0;
-
-function confere(nome, obtido, esperado) {
-	if (obtido === esperado) {
-		passaram++;
-		return;
-	}
-	falharam++;
-	console.log('FALHOU ' + nome + '\n  esperado: ' + visivel(esperado) + '\n  obtido:   ' +
-		visivel(obtido));
-}
 
 // Cada caso digitavel das tabelas, comparado byte a byte e no status. No navegador a
 // biblioteca e a libc++, com as suas diferencas ja fixadas nas tabelas.
@@ -93,10 +25,10 @@ async function casos_das_tabelas(pagina, base, casos) {
 			await pagina.click('#de-novo');
 			await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
 		}
+		const execucao = await esta_execucao(pagina);
 		await pagina.focus('#terminal textarea');
 		await aperta(pagina, acoes);
-		await espera(pagina, 'window.sessao.status !== null');
-		const s = await sessao(pagina);
+		const s = await fim_da(pagina, execucao);
 		confere(c.programa + ': ' + c.nome + ' (saida)', s.saida, c.saida_libcxx);
 		confere(c.programa + ': ' + c.nome + ' (status)', s.status, c.status);
 	}
@@ -124,15 +56,6 @@ async function pedidos_antes_da_espera(pagina, base) {
 	}
 }
 
-// Abre o programa, aperta as teclas e espera o fim; devolve a sessao.
-async function roda_com(pagina, base, programa, acoes) {
-	await abre_programa(pagina, base, programa);
-	await pagina.focus('#terminal textarea');
-	await aperta(pagina, acoes);
-	await espera(pagina, 'window.sessao.status !== null');
-	return sessao(pagina);
-}
-
 async function teclas_de_controle(pagina, base) {
 	// O Ctrl-D numa linha vazia e o fim da entrada: maiusculas_por_letra para de pedir.
 	await abre_programa(pagina, base, 'maiusculas_por_letra');
@@ -140,7 +63,7 @@ async function teclas_de_controle(pagina, base) {
 	await aperta(pagina, [{texto: 'ab'}, {tecla: 'Enter'}]);
 	await espera(pagina, 'window.sessao.esperando && window.sessao.saida.endsWith("3.a letra: ")');
 	await aperta(pagina, [{ctrl: 'd'}]);
-	await espera(pagina, 'window.sessao.status !== null');
+	await espera(pagina, terminou);
 	let s = await sessao(pagina);
 	confere('Ctrl-D encerra maiusculas_por_letra (saida)', s.saida,
 		'Digite 10 letras minusculas \n1.a letra: 2.a letra: 3.a letra: \n');
@@ -150,21 +73,21 @@ async function teclas_de_controle(pagina, base) {
 	await pagina.click('#de-novo');
 	await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
 	await pagina.click('#fim-da-entrada');
-	await espera(pagina, 'window.sessao.status !== null');
+	await espera(pagina, terminou);
 	s = await sessao(pagina);
 	confere('botao do Ctrl-D (status)', s.status, 1);
 
-	// So com o teclado: o Shift-Tab sai do terminal para os botoes, e o Enter aperta o do
-	// Ctrl-D.
+	// So com o teclado: o Shift-Tab sai do terminal para os botoes (Rodar de novo, Ctrl-C,
+	// Ctrl-D), e o Enter aperta o do Ctrl-D.
 	await abre_programa(pagina, base, 'maiusculas_simples');
 	await pagina.focus('#terminal textarea');
 	await pagina.keyboard.down('Shift');
-	await aperta(pagina, [{tecla: 'Tab'}, {tecla: 'Tab'}]);
+	await aperta(pagina, [{tecla: 'Tab'}, {tecla: 'Tab'}, {tecla: 'Tab'}]);
 	await pagina.keyboard.up('Shift');
 	confere('Shift-Tab sai do terminal', await pagina.evaluate('document.activeElement.id'),
 		'fim-da-entrada');
 	await aperta(pagina, [{tecla: 'Enter'}]);
-	await espera(pagina, 'window.sessao.status !== null');
+	await espera(pagina, terminou);
 	s = await sessao(pagina);
 	confere('botao do Ctrl-D pelo teclado', s.saida,
 		'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram:           \n');
@@ -172,7 +95,8 @@ async function teclas_de_controle(pagina, base) {
 	// O Ctrl-C para um programa que espera.
 	s = await roda_com(pagina, base, 'maiusculas_simples', [{texto: 'abc'}, {ctrl: 'c'}]);
 	confere('Ctrl-C para o programa', s.status, 130);
-	confere('status de saida na pagina', s.texto_status, 'status de saida: 130');
+	confere('status de saida na pagina', s.texto_status,
+		'Terminou com status 130: o programa foi parado pelo Ctrl-C.');
 
 	// O Tab, como num terminal, e um caracter da linha: maiusculas_validadas o recusa.
 	s = await roda_com(pagina, base, 'maiusculas_validadas',
@@ -185,7 +109,7 @@ async function teclas_de_controle(pagina, base) {
 	await pagina.waitForSelector('#terminal textarea');
 	await pagina.focus('#terminal textarea');
 	await aperta(pagina, [{texto: 'abcdefghij'}, {tecla: 'Enter'}]);
-	await espera(pagina, 'window.sessao.status !== null');
+	await espera(pagina, terminou);
 	s = await sessao(pagina);
 	confere('digitado antes da leitura', s.saida,
 		'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\n');
@@ -197,24 +121,10 @@ async function teclas_de_controle(pagina, base) {
 		'Digite 10 letras minusculas: Os caracteres resultantes foram: ABCDEFGHIJ\n');
 }
 
-async function principal() {
+roda_testes(site, modulos, async function (navegador, base) {
 	const casos = JSON.parse(fs.readFileSync(arquivo_casos, 'latin1'));
-	const {servidor, base} = await serve(path.resolve(site));
-	const navegador = await abre_navegador(modulos);
-	try {
-		const pagina = await navegador.newPage();
-		await pedidos_antes_da_espera(pagina, base);
-		await teclas_de_controle(pagina, base);
-		await casos_das_tabelas(pagina, base, casos);
-	} finally {
-		await navegador.close();
-		servidor.close();
-	}
-	console.log(passaram + ' passed, ' + falharam + ' failed');
-	process.exit(falharam === 0 ? 0 : 1);
-}
-
-principal().catch(function (erro) {
-	console.log('erro: ' + (erro && erro.stack ? erro.stack : erro));
-	process.exit(1);
+	const pagina = await navegador.newPage();
+	await pedidos_antes_da_espera(pagina, base);
+	await teclas_de_controle(pagina, base);
+	await casos_das_tabelas(pagina, base, casos);
 });

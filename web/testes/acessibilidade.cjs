@@ -1,0 +1,104 @@
+// O axe-core (as regras A e AA da WCAG 2.1) na pagina servida: o indice, cada programa
+// esperando a entrada e depois de uma execucao, a lista dos programas aberta, o modo
+// apresentacao e um celular. Cada violacao aparece com a regra e os elementos. E o anel de
+// foco, que o axe nao olha.
+// Uso: node acessibilidade.cjs SITE NODE_MODULES
+'use strict';
+
+const path = require('path');
+
+const {abre_programa, esta_execucao, fim_da, sessao, confere, grupo,
+	roda_testes} = require('./apoio.cjs');
+
+const [site, modulos] = process.argv.slice(2);
+
+const programas = ['maiusculas_simples', 'maiusculas_por_letra', 'maiusculas_validadas',
+	'minusculas_linha', 'ficha_pessoal', 'ficha_pessoal_resp'];
+
+const regras = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+
+// As violacoes do axe na pagina como ela esta, uma linha por regra e elemento.
+async function violacoes(pagina) {
+	await pagina.addScriptTag({path: path.resolve(modulos, 'axe-core', 'axe.min.js')});
+	const resultado = await pagina.evaluate((tags) => window.axe.run(document,
+		{runOnly: {type: 'tag', values: tags}, resultTypes: ['violations']}), regras);
+	const linhas = [];
+	for (const v of resultado.violations)
+		for (const n of v.nodes)
+			linhas.push(v.id + ': ' + n.target.join(' ') + ' (' + n.failureSummary.replace(/\s+/g, ' ') + ')');
+	return linhas.join('\n');
+}
+
+// O anel de foco de cada parada do Tab, do comeco da pagina ate depois do codigo: visivel,
+// com pelo menos 2 px e 3:1 de contraste com o branco da pagina. O do terminal fica na caixa.
+async function aneis_de_foco(pagina) {
+	const aneis = [];
+	for (let i = 0; i < 30; i++) {
+		await pagina.keyboard.press('Tab');
+		aneis.push(await pagina.evaluate(function () {
+			const luz = function (cor) {
+				const [r, g, b] = cor.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map(function (c) {
+					c /= 255;
+					return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+				});
+				return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+			};
+			let alvo = document.activeElement;
+			if (alvo === document.body)
+				return {nome: 'fora da pagina', ok: true};
+			const nome = alvo.id || alvo.textContent.trim().slice(0, 20) || alvo.tagName;
+			if (alvo.closest('#terminal'))
+				alvo = document.getElementById('terminal');
+			const estilo = getComputedStyle(alvo);
+			const contraste = (1 + 0.05) / (luz(estilo.outlineColor) + 0.05);
+			return {nome: nome, ok: estilo.outlineStyle !== 'none' &&
+				parseFloat(estilo.outlineWidth) >= 2 && contraste >= 3};
+		}));
+	}
+	return aneis.filter((a) => !a.ok).map((a) => a.nome).join(', ');
+}
+
+async function testes(navegador, base) {
+	const pagina = await navegador.newPage();
+	await pagina.setViewport({width: 1280, height: 800});
+
+	await pagina.goto(base + 'index.html');
+	confere('indice', await violacoes(pagina), '');
+
+	for (const p of programas) {
+		await grupo(p, async function () {
+			await abre_programa(pagina, base, p);
+			confere(p + ' esperando a entrada', await violacoes(pagina), '');
+			const execucao = await esta_execucao(pagina);
+			await pagina.click('#exemplo');
+			await fim_da(pagina, execucao);
+			await sessao(pagina);
+			confere(p + ' depois de uma execucao', await violacoes(pagina), '');
+		});
+	}
+
+	await grupo('lista aberta e modo apresentacao', async function () {
+		await abre_programa(pagina, base, 'maiusculas_validadas');
+		await pagina.click('.outros summary');
+		await pagina.click('#copia-sessao');
+		confere('lista dos programas aberta', await violacoes(pagina), '');
+		await pagina.click('#apresentacao');
+		confere('modo apresentacao', await violacoes(pagina), '');
+	});
+
+	await grupo('anel de foco', async function () {
+		await pagina.goto(base + 'index.html');
+		confere('anel de foco no indice', await aneis_de_foco(pagina), '');
+		await abre_programa(pagina, base, 'ficha_pessoal');
+		await pagina.evaluate(() => document.activeElement.blur());
+		confere('anel de foco na pagina de um programa', await aneis_de_foco(pagina), '');
+	});
+
+	await grupo('celular', async function () {
+		await pagina.setViewport({width: 390, height: 844});
+		await abre_programa(pagina, base, 'ficha_pessoal');
+		confere('celular', await violacoes(pagina), '');
+	});
+}
+
+roda_testes(site, modulos, testes);
