@@ -43,7 +43,11 @@ static std::string formato_printf(const std::string &bytes)
 	std::string r = "'";
 	for (char c : bytes) {
 		auto b = static_cast<unsigned char>(c);
-		if (c == '\'')
+		// Um formato que comeca com - seria lido como opcao do printf.
+		bool primeiro = r.size() == 1;
+		if (c == '-' && primeiro)
+			r += "\\055";
+		else if (c == '\'')
 			r += "'\\''";
 		else if (c == '\\')
 			r += "\\\\";
