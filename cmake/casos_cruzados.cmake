@@ -12,4 +12,6 @@ ExternalProject_Add(casos_do_anfitriao
 	BUILD_COMMAND ${CMAKE_COMMAND} --build ${anfitriao} --target casos_para_corretores
 	INSTALL_COMMAND ""
 	BUILD_ALWAYS ON)
-install(DIRECTORY ${anfitriao}/casos/vpl ${anfitriao}/casos/pares DESTINATION ${destino_casos})
+install(DIRECTORY ${anfitriao}/casos/vpl ${anfitriao}/casos/pares ${anfitriao}/casos/boca
+	${anfitriao}/casos/kattis ${anfitriao}/casos/classroom ${anfitriao}/casos/coderunner
+	DESTINATION ${destino_casos})

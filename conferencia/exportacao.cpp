@@ -1,51 +1,14 @@
-// Exportacao dos casos: arquivos gerados das tabelas, nunca copiados a mao.
+// Exportacao dos casos: arquivos gerados das tabelas, nunca copiados a mao. Aqui o VPL, os
+// pares e o JSON; cada um dos outros corretores tem o seu arquivo exporta_*.cpp.
 #include "exportacao.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "modelo.h"
 
 // O VPL tem a saida por certa ao cabo deste tempo por caso; a atividade precisa de folga.
 constexpr int segundos_por_caso_vpl = 3;
-
-// Quantos bytes seguem este, numa sequencia UTF-8 valida que comeca nele; -1 se nenhuma.
-static int continuacoes(unsigned char b)
-{
-	if (b < 0x80)
-		return 0;
-	if (b >= 0xc2 && b <= 0xdf)
-		return 1;
-	if (b >= 0xe0 && b <= 0xef)
-		return 2;
-	if (b >= 0xf0 && b <= 0xf4)
-		return 3;
-	return -1;
-}
-
-// Bytes que passam por um terminal e por um campo de texto do Moodle: ASCII visivel,
-// tabulacao, fim de linha e UTF-8 valido.
-static bool sobrevive(const std::string &texto)
-{
-	for (size_t k = 0; k < texto.size(); k++) {
-		auto b = static_cast<unsigned char>(texto[k]);
-		if (b == '\t' || b == '\n' || (b >= 32 && b < 127))
-			continue;
-		int n = continuacoes(b);
-		if (n <= 0 || k + static_cast<size_t>(n) >= texto.size())
-			return false;
-		for (int j = 1; j <= n; j++)
-			if ((static_cast<unsigned char>(texto[k + static_cast<size_t>(j)]) &
-			     0xc0) != 0x80)
-				return false;
-		k += static_cast<size_t>(n);
-	}
-	return true;
-}
 
 std::string fora_do_vpl(const std::string &programa, const caso &c)
 {
@@ -143,43 +106,6 @@ std::string arquivo_vpl(const std::string &programa)
 	return r + casos;
 }
 
-std::string nome_do_par(int numero, const caso &c)
-{
-	std::string r = (numero < 10 ? "0" : "") + std::to_string(numero) + "-";
-	bool traco = false;
-	for (const char *p = c.nome; *p != '\0'; p++) {
-		char ch = *p;
-		bool letra = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
-		if (ch >= 'A' && ch <= 'Z') {
-			ch = static_cast<char>(ch - 'A' + 'a');
-			letra = true;
-		}
-		if (letra) {
-			if (traco)
-				r += '-';
-			r += ch;
-			traco = false;
-		} else {
-			traco = r.back() != '-';
-		}
-	}
-	return r;
-}
-
-static bool grava(const std::string &caminho, const std::string &bytes)
-{
-	FILE *f = std::fopen(caminho.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-	return std::fclose(f) == 0 && ok;
-}
-
-static bool cria_pasta(const std::string &caminho)
-{
-	return mkdir(caminho.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 // Uma cadeia JSON em que cada caracter e um byte: os acima de 127 e os de controle vao
 // como \u00NN.
 static std::string em_json(const std::string &bytes)
@@ -217,17 +143,25 @@ std::string casos_em_json()
 
 bool exporta_casos(const std::string &pasta)
 {
-	bool ok = cria_pasta(pasta) && cria_pasta(pasta + "/vpl") && cria_pasta(pasta + "/pares");
+	bool ok = cria_pastas(pasta + "/vpl") && cria_pastas(pasta + "/pares") &&
+		  cria_pastas(pasta + "/coderunner");
 	ok = ok && grava(pasta + "/casos.json", casos_em_json());
 	for (const std::string &p : todos_os_programas) {
 		ok = ok && grava(pasta + "/vpl/" + p + ".cases", arquivo_vpl(p));
 		std::string dir = pasta + "/pares/" + p;
-		ok = ok && cria_pasta(dir);
+		ok = ok && cria_pastas(dir);
 		int numero = 0;
 		for (const caso &c : casos_de(p)) {
 			std::string base = dir + "/" + nome_do_par(++numero, c);
 			ok = ok && grava(base + ".in", c.entrada) && grava(base + ".out", c.saida);
 		}
+		ok = ok && monta_boca(p, pasta + "/montagem/boca");
+		ok = ok && monta_kattis(p, pasta + "/montagem/kattis");
+		std::string classroom = pasta + "/classroom/" + p;
+		ok = ok && cria_pastas(classroom) &&
+		     grava(classroom + "/autograding.json", autograding_json(p)) &&
+		     grava(classroom + "/classroom.yml", workflow_classroom(p));
+		ok = ok && grava(pasta + "/coderunner/" + p + ".xml", questao_coderunner(p));
 	}
 	return ok;
 }
