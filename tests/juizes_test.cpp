@@ -361,10 +361,23 @@ TEST(boca, reproduz_os_casos_como_o_autojudge)
 // (com o NUL de quem comecou o nome com zeros), o status na ultima linha e os brancos.
 struct comparacao_boca {
 	const char *programa;
-	const char *caso; // o nome do par
+	const char *caso; // o nome do caso na tabela
 	std::string saida_do_aluno;
 	int resposta;
 };
+
+// O nome dos arquivos do par do caso, como a exportacao os numera.
+static std::string par_do_caso(const std::string &programa, const std::string &nome)
+{
+	int numero = 0;
+	for (const caso &c : casos_de(programa)) {
+		numero++;
+		if (c.nome == nome)
+			return nome_do_par(numero, c);
+	}
+	ADD_FAILURE() << "caso sem par: " << nome;
+	return "";
+}
 
 TEST(boca, compare_responde_como_o_boca_espera)
 {
@@ -372,31 +385,31 @@ TEST(boca, compare_responde_como_o_boca_espera)
 	const std::string mv = "Digite 10 letras minusculas: ";
 
 	const comparacao_boca comparacoes_boca[] = {
-		{"maiusculas_simples", "01-exemplo-espaco-pulado-digito-intacto-j-nao-lido",
+		{"maiusculas_simples", "exemplo: espaco pulado, digito intacto, j nao lido",
 		 ms + "ABCDE1FGHI\n", 4},
-		{"maiusculas_simples", "01-exemplo-espaco-pulado-digito-intacto-j-nao-lido",
+		{"maiusculas_simples", "exemplo: espaco pulado, digito intacto, j nao lido",
 		 ms + "ABCDE1FGHI \n", 5},
-		{"maiusculas_simples", "01-exemplo-espaco-pulado-digito-intacto-j-nao-lido",
+		{"maiusculas_simples", "exemplo: espaco pulado, digito intacto, j nao lido",
 		 ms + "ABCDE1FGHJ\n", 6},
-		{"maiusculas_simples", "04-nove-e-fim-da-entrada", ms + "ABCDEFGHI\n", 6},
-		{"maiusculas_simples", "04-nove-e-fim-da-entrada",
+		{"maiusculas_simples", "nove e fim da entrada", ms + "ABCDEFGHI\n", 6},
+		{"maiusculas_simples", "nove e fim da entrada",
 		 ms + std::string("ABCDEFGHI\0\n", 11), 4},
-		{"maiusculas_simples", "04-nove-e-fim-da-entrada", ms + "ABCDEFGHI*\n", 4},
-		{"maiusculas_simples", "04-nove-e-fim-da-entrada", ms + "ABCDEFGHIx\n", 6},
-		{"maiusculas_simples", "04-nove-e-fim-da-entrada", "x" + ms + "ABCDEFGHI \n", 6},
-		{"maiusculas_validadas", "07-nove-letras", mv + "Existe caracter invalido\n", 6},
-		{"maiusculas_validadas", "07-nove-letras",
+		{"maiusculas_simples", "nove e fim da entrada", ms + "ABCDEFGHI*\n", 4},
+		{"maiusculas_simples", "nove e fim da entrada", ms + "ABCDEFGHIx\n", 6},
+		{"maiusculas_simples", "nove e fim da entrada", "x" + ms + "ABCDEFGHI \n", 6},
+		{"maiusculas_validadas", "nove letras", mv + "Existe caracter invalido\n", 6},
+		{"maiusculas_validadas", "nove letras",
 		 mv + "Existe caracter invalido\n\n[saiu com o status 10]\n", 4},
-		{"maiusculas_validadas", "07-nove-letras",
+		{"maiusculas_validadas", "nove letras",
 		 mv + "Existe caracter invalido\n\n[saiu com o status 1]\n", 6},
-		{"maiusculas_por_letra", "09-fim-da-entrada-no-quarto-pedido",
+		{"maiusculas_por_letra", "fim da entrada no quarto pedido",
 		 "Digite 10 letras minusculas \n" + pedidos_de_letra(1, 4) +
 			 "\n[saiu com o status 255]\n",
 		 4},
-		{"maiusculas_por_letra", "09-fim-da-entrada-no-quarto-pedido",
+		{"maiusculas_por_letra", "fim da entrada no quarto pedido",
 		 "Digite 10 letras minusculas \n" + pedidos_de_letra(1, 4) + resultado + "ABC\n",
 		 4},
-		{"maiusculas_por_letra", "09-fim-da-entrada-no-quarto-pedido",
+		{"maiusculas_por_letra", "fim da entrada no quarto pedido",
 		 "Digite 10 letras minusculas \n" + pedidos_de_letra(1, 3) + "\n", 6},
 	};
 
@@ -411,9 +424,10 @@ TEST(boca, compare_responde_como_o_boca_espera)
 		std::string pacote = pacotes[c.programa];
 		std::string aluno = pasta + "/saida" + std::to_string(++n);
 		escreve(aluno, c.saida_do_aluno);
+		std::string par = par_do_caso(c.programa, c.caso);
 		rodada r = roda(aspas(pacote + "/compare/cpp") + " " + aspas(aluno) + " " +
-				aspas(pacote + "/output/" + c.caso) + " " +
-				aspas(pacote + "/input/" + c.caso));
+				aspas(pacote + "/output/" + par) + " " +
+				aspas(pacote + "/input/" + par));
 		EXPECT_EQ(r.status, c.resposta) << r.saida;
 		// A ultima linha e a resposta que o BOCA mostra a quem julga.
 		EXPECT_FALSE(r.saida.empty());
