@@ -329,3 +329,50 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 			EXPECT_GT(falhas, 0);
 	}
 }
+
+// Os numeros dos pares como o README os lista: "08 a 11", "10, 11".
+static std::string faixas(const std::vector<int> &numeros)
+{
+	auto dois = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+	std::string r;
+	for (size_t k = 0; k < numeros.size();) {
+		size_t fim = k;
+		while (fim + 1 < numeros.size() && numeros[fim + 1] == numeros[fim] + 1)
+			fim++;
+		r += (r.empty() ? "" : ", ") + dois(numeros[k]);
+		if (fim >= k + 2)
+			r += " a " + dois(numeros[fim]);
+		else if (fim == k + 1)
+			r += ", " + dois(numeros[fim]);
+		k = fim + 1;
+	}
+	return r;
+}
+
+// Um juiz que compara arquivos so aceita os bytes destes programas: o README diz em que
+// pares o aluno pode escolher outro jeito e estar certo.
+TEST(exportacao, readme_lista_os_pares_com_escolhas)
+{
+	std::string readme = le_arquivo(std::string(PASTA_DO_PROJETO) + "/README.md");
+	for (const std::string &p : todos_os_programas) {
+		std::vector<int> com_escolha;
+		int numero = 0;
+		for (const caso &c : casos_de(p)) {
+			numero++;
+			if (tem_escolha(regra_do_caso(c)))
+				com_escolha.push_back(numero);
+		}
+		if (com_escolha.empty())
+			continue;
+		SCOPED_TRACE(p);
+		std::string lista = faixas(com_escolha);
+		// O paragrafo quebra linhas: cada sequencia de brancos conta como um espaco.
+		std::string texto;
+		for (char c : readme)
+			if (c != ' ' && c != '\n')
+				texto += c;
+			else if (texto.empty() || texto.back() != ' ')
+				texto += ' ';
+		EXPECT_NE(texto.find("`" + p + "` " + lista), std::string::npos) << lista;
+	}
+}
