@@ -1,5 +1,5 @@
 // Confere os programas de alunos com os mesmos casos da suite: tabelas, conversas e modelo.
-// Uso: confere [--sem-isolamento] PASTA...
+// Uso: confere [--sem-isolamento] [--] PASTA...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +30,11 @@ constexpr size_t maximo_saida_confere = 1u << 20;
 constexpr int falhas_mostradas = 3;
 // Depois de tantas travadas ou saidas sem fim nas tabelas, o resto do programa nao roda.
 constexpr int graves_toleradas = 2;
+// O tempo total de um programa e de uma pasta: um correto gasta poucos segundos.
+constexpr long orcamento_programa_ms = 60000;
+constexpr long orcamento_pasta_ms = 180000;
 
-static std::string segundos(int ms)
+static std::string segundos(long ms)
 {
 	return std::to_string(ms / 1000) + " s";
 }
@@ -41,6 +44,12 @@ static std::string anomalia(const execucao &e)
 {
 	if (!e.violacao.empty())
 		return e.violacao;
+	if (e.orcamento_esgotado)
+		return "nao rodou: ja gastou " + segundos(orcamento_programa_ms) +
+		       " neste programa, ou " + segundos(orcamento_pasta_ms) + " na pasta";
+	if (e.sem_memoria)
+		return "passou de " + std::to_string(limites_de_programa.memoria_mib) +
+		       " MiB de memoria e foi morto";
 	if (e.transbordou)
 		return "escreveu mais de 1 MiB sem parar e foi morto";
 	if (e.estourou)
@@ -189,6 +198,9 @@ static bool executavel(const std::string &caminho)
 	       access(caminho.c_str(), X_OK) == 0;
 }
 
+// A marca, no relatorio, de que os programas rodaram soltos.
+constexpr const char *marca_sem_isolamento = "SEM ISOLAMENTO";
+
 // Confere uma pasta: relatorio completo em r, uma linha de resumo em resumo.
 static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::string *resumo)
 {
@@ -199,20 +211,29 @@ static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::s
 	c.sufixo = "";
 	c.windows = false;
 	c.isolado = isolado;
+	c.sem_sobreviventes = true;
 	c.limite_ms = limite_confere_ms;
 	c.maximo_saida = maximo_saida_confere;
-	usa_configuracao(c);
+	c.orcamento_programa_ms = orcamento_programa_ms;
+	c.orcamento_pasta_ms = orcamento_pasta_ms;
+	std::string nome = nome_visivel(pasta);
+	std::string erro = usa_pasta_do_aluno(c);
 
+	std::fprintf(r, "== %s\n", nome.c_str());
+	if (!erro.empty()) {
+		std::fprintf(r, "nao deu para conferir: %s\n\n", nome_visivel(erro).c_str());
+		*resumo = nome + ": ERRO: " + nome_visivel(erro);
+		return status_erro;
+	}
 	std::vector<std::string> presentes;
 	std::vector<std::string> ausentes;
 	for (const std::string &p : todos_os_programas)
 		(executavel(caminho_do_programa(p)) ? presentes : ausentes).push_back(p);
 
-	std::fprintf(r, "== %s\n", pasta.c_str());
 	if (presentes.empty()) {
 		std::fprintf(r, "nenhum dos seis programas esta nesta pasta (%s)\n\n",
 			     junta(todos_os_programas).c_str());
-		*resumo = pasta + ": ERRO: nenhum dos seis programas";
+		*resumo = nome + ": ERRO: nenhum dos seis programas";
 		return status_erro;
 	}
 	std::vector<std::string> falharam;
@@ -224,7 +245,7 @@ static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::s
 		std::fprintf(r, "ausentes: %s\n", junta(ausentes).c_str());
 	std::fprintf(r, "\n");
 
-	*resumo = pasta + ": ";
+	*resumo = nome + ": ";
 	if (falharam.empty())
 		*resumo += "passou (" + std::to_string(presentes.size()) + " de " +
 			   std::to_string(presentes.size()) + " programas)";
@@ -234,6 +255,8 @@ static int confere_pasta(const std::string &pasta, bool isolado, FILE *r, std::s
 			   ")";
 	if (!ausentes.empty())
 		*resumo += "; ausentes: " + junta(ausentes);
+	if (!isolado)
+		*resumo += " [" + std::string(marca_sem_isolamento) + "]";
 	return falharam.empty() ? status_passou : status_falhou;
 }
 
@@ -262,11 +285,14 @@ static std::string le_tudo(FILE *f)
 static int confere_turma(const std::vector<std::string> &pastas, bool isolado)
 {
 	std::vector<turma_em_curso> t(pastas.size());
-	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
-	size_t ao_mesmo_tempo = nucleos > 0 ? static_cast<size_t>(nucleos) : 1;
+	size_t ao_mesmo_tempo = pastas_ao_mesmo_tempo();
 	size_t proxima = 0;
 	size_t rodando = 0;
 
+	if (!isolado)
+		std::printf("%s: os programas dos alunos rodaram soltos, com os direitos de quem "
+			    "confere\n",
+			    marca_sem_isolamento);
 	std::fflush(stdout);
 	while (proxima < t.size() || rodando > 0) {
 		while (proxima < t.size() && rodando < ao_mesmo_tempo) {
@@ -280,6 +306,7 @@ static int confere_turma(const std::vector<std::string> &pastas, bool isolado)
 			if (a.pid == 0) {
 				std::string resumo;
 				int s = confere_pasta(a.pasta, isolado, a.relatorio, &resumo);
+				larga_pasta_do_aluno();
 				std::fprintf(a.resumo, "%s\n", resumo.c_str());
 				std::fflush(a.relatorio);
 				std::fflush(a.resumo);
@@ -302,7 +329,7 @@ static int confere_turma(const std::vector<std::string> &pastas, bool isolado)
 		std::fputs(le_tudo(a.relatorio).c_str(), stdout);
 		std::string resumo = le_tudo(a.resumo);
 		if (resumo.empty())
-			resumo = a.pasta + ": ERRO: a conferencia parou no meio\n";
+			resumo = nome_visivel(a.pasta) + ": ERRO: a conferencia parou no meio\n";
 		resumos.push_back(resumo);
 		if (a.status > pior)
 			pior = a.status;
@@ -313,22 +340,56 @@ static int confere_turma(const std::vector<std::string> &pastas, bool isolado)
 	return pior;
 }
 
+static void uso(FILE *f)
+{
+	std::fprintf(f,
+		     "uso: confere [--sem-isolamento] [--] PASTA...\n"
+		     "cada PASTA tem os executaveis de um aluno, com os nomes dos seis programas;\n"
+		     "as opcoes vem antes da primeira pasta, e -- encerra as opcoes\n"
+		     "  --sem-isolamento  roda os programas soltos, com os seus direitos\n"
+		     "  --help, -h        mostra este uso\n");
+}
+
 int main(int argc, char **argv)
 {
 	bool isolado = true;
 	std::vector<std::string> pastas;
 
+	// As opcoes vem antes da primeira pasta; depois dela, tudo e pasta.
+	bool opcoes = true;
 	for (int i = 1; i < argc; i++) {
 		std::string a = argv[i];
-		if (a == "--sem-isolamento")
-			isolado = false;
-		else
+		if (opcoes && a == "--") {
+			opcoes = false;
+		} else if (opcoes && a.size() > 1 && a[0] == '-') {
+			// Um "*" na pasta da turma traria uma pasta com nome de opcao para ca.
+			struct stat st;
+			if (stat(a.c_str(), &st) == 0) {
+				std::fprintf(
+					stderr,
+					"confere: %s e uma opcao e tambem uma pasta aqui; para "
+					"conferir a pasta, use ./%s ou -- antes dela\n",
+					nome_visivel(a).c_str(), nome_visivel(a).c_str());
+				return status_erro;
+			}
+			if (a == "--sem-isolamento") {
+				isolado = false;
+			} else if (a == "--help" || a == "-h") {
+				uso(stdout);
+				return status_passou;
+			} else {
+				std::fprintf(stderr, "confere: opcao desconhecida: %s\n",
+					     nome_visivel(a).c_str());
+				uso(stderr);
+				return status_erro;
+			}
+		} else {
+			opcoes = false;
 			pastas.push_back(a);
+		}
 	}
 	if (pastas.empty()) {
-		std::fprintf(stderr, "uso: confere [--sem-isolamento] PASTA...\n"
-				     "cada PASTA tem os executaveis de um aluno, com os nomes dos "
-				     "seis programas\n");
+		uso(stderr);
 		return status_erro;
 	}
 	if (isolado) {
@@ -345,9 +406,8 @@ int main(int argc, char **argv)
 		std::fprintf(
 			stderr,
 			"!!!!!!!! ATENCAO: --sem-isolamento: os programas dos alunos rodam com "
-			"os SEUS direitos,\n!!!!!!!! podem ler, apagar e enviar os seus arquivos "
-			"e deixar processos para tras.\n!!!!!!!! Use so com programas em que "
-			"voce confia.\n");
+			"os SEUS direitos,\n!!!!!!!! podem ler, apagar e enviar os seus arquivos."
+			"\n!!!!!!!! Use so com programas em que voce confia.\n");
 	}
 	signal(SIGPIPE, SIG_IGN);
 	return confere_turma(pastas, isolado);
