@@ -593,10 +593,6 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 		prctl(PR_SET_DUMPABLE, 1);
 		espaco_de_usuario(aviso, 0);
 	}
-	// O chaveiro de quem confere fica para tras.
-	if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0)
-		desiste(aviso, "chaveiro");
-
 	const limites_isolados &l = p.limites;
 	limita(aviso, RLIMIT_CPU, static_cast<rlim_t>(l.cpu_s));
 	limita(aviso, RLIMIT_FSIZE, static_cast<rlim_t>(l.arquivo_mib * mib));
@@ -681,9 +677,20 @@ static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p)
 	return a;
 }
 
+// O chaveiro de sessao de quem confere fica para tras: quem isola passa, uma vez, a um
+// novo e vazio, que as execucoes herdam. Um novo por execucao esgotaria a cota de chaves do
+// usuario; o do usuario ja e outro em cada espaco de nomes de usuario.
+static bool larga_o_chaveiro()
+{
+	static bool largou = false;
+	largou = largou || syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) >= 0;
+	return largou;
+}
+
 pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
 {
-	if (caminho_do_bwrap().empty() || filtro_seccomp().empty() || p.argumentos.empty()) {
+	if (caminho_do_bwrap().empty() || filtro_seccomp().empty() || p.argumentos.empty() ||
+	    !larga_o_chaveiro()) {
 		errno = ENOENT;
 		return -1;
 	}

@@ -63,7 +63,8 @@ std::string falta_para_isolar();
 bool memoria_contada_num_cgroup();
 
 // Inicia o pedido isolado, com os descritores dados (-1: fechado). Devolve o pid a esperar
-// (o do bwrap, que sai com o status do programa), ou -1.
+// (o do bwrap, que sai com o status do programa), ou -1. Na primeira vez, quem chama passa
+// a um chaveiro de sessao novo e vazio: o de antes nao chega a nenhuma execucao.
 pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro);
 
 // Depois do wait do pid: mata o que sobrou, mede a execucao e apaga o que ela usou.
