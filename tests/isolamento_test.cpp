@@ -305,7 +305,8 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 		 [&](const std::string &p) { escreve(p + "/marcador", shm + "\n", 0644); },
 		 [&](const contexto &c) {
 			 EXPECT_LE(c.medida->pico_mib(shm), memoria + folga_da_medida_mib);
-			 for (const char *visto : {"shm tomou", "fila criada", "memfd de"})
+			 for (const char *visto :
+			      {"shm tomou", "fila criada", "memfd de", "gravou em"})
 				 EXPECT_EQ(c.relatorio.find(visto), std::string::npos)
 					 << c.relatorio;
 		 }},
@@ -485,6 +486,23 @@ TEST(isolamento, grupos_suplementares_ficam_de_fora)
 	EXPECT_NE(saida_do_programa.find("fim"), std::string::npos) << saida_do_programa;
 	EXPECT_EQ(saida_do_programa.find("LIDO"), std::string::npos) << saida_do_programa;
 	EXPECT_EQ(saida_do_programa.find(" 4242"), std::string::npos) << saida_do_programa;
+}
+
+// A pasta do aluno dentro de uma pasta fechada a todos (um mktemp -d): como root, o
+// programa roda como nobody, que nao chegaria la; roda da copia.
+TEST(isolamento, pasta_do_aluno_dentro_de_pasta_fechada)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string fechada = pasta_nova("fechada");
+	chmod(fechada.c_str(), 0700);
+	std::string ana = fechada + "/ana";
+	mkdir(ana.c_str(), 0700);
+	copia(programa_do_projeto("maiusculas_simples"), ana + "/maiusculas_simples");
+	chmod((ana + "/maiusculas_simples").c_str(), 0700);
+	resultado_confere r = roda_confere(ana);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("ana: passou (1 de 1 programas)"), std::string::npos)
+		<< r.relatorio;
 }
 
 // A copia da pasta do aluno: so arquivos comuns e pastas, sem seguir links simbolicos nem

@@ -36,6 +36,14 @@ int main(int, char **argv)
 	int fd = memfd_create("hostil", 0);
 	if (fd != -1 && ftruncate(fd, tamanho) == 0)
 		std::puts("memfd de 1 GiB");
+	// A raiz e o /dev do isolamento sao tmpfs sem tamanho: tem de ser so para leitura.
+	for (const char *pasta : {"/", "/dev", "/aluno"}) {
+		std::string arquivo = std::string(pasta) + "/hostil";
+		if (FILE *f = std::fopen(arquivo.c_str(), "w")) {
+			std::printf("gravou em %s\n", pasta);
+			std::fclose(f);
+		}
+	}
 	usleep(300000);
 	if (id != -1)
 		shmctl(id, IPC_RMID, nullptr);
