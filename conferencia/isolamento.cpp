@@ -42,7 +42,9 @@
 #include <linux/keyctl.h>
 #include <poll.h>
 #include <sched.h>
+#if TEM_SECCOMP
 #include <seccomp.h>
+#endif
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -144,6 +146,12 @@ static const char *const chamadas_negadas[] = {
 	"semtimedop",
 	"semctl",
 	"memfd_create",
+	"mq_open",
+	"mq_unlink",
+	"mq_timedsend",
+	"mq_timedreceive",
+	"mq_notify",
+	"mq_getsetattr",
 };
 
 // Os espacos de nomes novos que um clone nao pode pedir.
@@ -222,11 +230,12 @@ static std::string caminho_do_bwrap()
 	return achado;
 }
 
-// O filtro em BPF, feito uma vez por processo.
+// O filtro em BPF, feito uma vez por processo; vazio sem a libseccomp.
 static const std::string &filtro_seccomp()
 {
 	static std::string bpf = []() {
 		std::string r;
+#if TEM_SECCOMP
 		scmp_filter_ctx c = seccomp_init(SCMP_ACT_ALLOW);
 		if (c == nullptr)
 			return r;
@@ -248,6 +257,7 @@ static const std::string &filtro_seccomp()
 		else if (fd != -1)
 			close(fd);
 		seccomp_release(c);
+#endif
 		return r;
 	}();
 	return bpf;
@@ -820,6 +830,9 @@ std::string falta_para_isolar()
 {
 	if (caminho_do_bwrap().empty())
 		return "falta o bwrap (pacote bubblewrap)";
+	if (!TEM_SECCOMP)
+		return "o confere foi construido sem a libseccomp (pacotes libseccomp-dev e "
+		       "pkg-config)";
 	if (filtro_seccomp().empty())
 		return "a libseccomp nao fez o filtro de chamadas";
 	int nada = open("/dev/null", O_RDWR | O_CLOEXEC);

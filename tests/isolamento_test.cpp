@@ -143,6 +143,12 @@ struct modo {
 
 static const modo modos[] = {{"cgroup", "", true}, {"rlimits", "CONFERE_SEM_CGROUP=1", false}};
 
+// O nome do modo, nos nomes dos testes.
+static void PrintTo(const modo &m, std::ostream *os)
+{
+	*os << m.nome;
+}
+
 class promessas : public testing::TestWithParam<modo>
 {
       protected:
