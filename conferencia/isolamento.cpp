@@ -1,12 +1,13 @@
 // O isolamento, num lugar so: cada execucao roda sob o bwrap (bubblewrap), com um filtro
 // seccomp feito pela libseccomp, e num cgroup quando ha um. Garante:
 //
-// - Raiz minima: o programa ve /usr (e /bin, /lib, /lib64, /sbin, como no sistema), os
-//   poucos arquivos de /etc que o carregador e o compilador leem, /dev/null, /dev/zero e
-//   /dev/urandom, um /proc novo do seu proprio espaco de processos (sem /proc/keys), a
-//   sua pasta em /aluno so para leitura e um rascunho novo em /tmp. A raiz e so para
-//   leitura. A pasta de quem confere e as dos colegas nao existem para ele: nao ha o que
-//   ler, mudar (chmod, utime, xattr) ou medir (stat), nem pid de fora que ver.
+// - Raiz minima: o programa ve /usr (e /bin, /lib, /lib64, /sbin, como no sistema),
+//   /dev/null, /dev/zero e /dev/urandom, a sua pasta em /aluno so para leitura e um
+//   rascunho novo em /tmp; nenhum /etc. A raiz e so para leitura. Um programa com
+//   sanitizador ganha tambem um /proc novo do seu proprio espaco de processos (sem
+//   /proc/keys); os outros, nenhum. A pasta de quem confere e as dos colegas nao existem
+//   para ele: nao ha o que ler, mudar (chmod, utime, xattr) ou medir (stat), nem pid de
+//   fora que ver.
 // - Rascunho: um tmpfs novo a cada execucao, com tamanho e numero de arquivos limitados;
 //   e a pasta de trabalho, o HOME e o TMPDIR do programa, e some no fim.
 // - Rede: nenhuma, nem o 127.0.0.1 de fora, nem um socket com nome de fora.
@@ -163,11 +164,7 @@ static const unsigned long espacos_novos[] = {CLONE_NEWNS,    CLONE_NEWUSER, CLO
 // (ou, se forem links simbolicos, como o /bin do /usr unificado, o mesmo link).
 static const char *const pastas_do_sistema[] = {"/usr",   "/bin",   "/sbin",  "/lib",
 						"/lib32", "/lib64", "/libx32"};
-static const char *const arquivos_do_etc[] = {"/etc/ld.so.cache", "/etc/ld.so.conf",
-					      "/etc/ld.so.conf.d", "/etc/alternatives"};
 static const char *const dispositivos[] = {"/dev/null", "/dev/zero", "/dev/urandom"};
-// O /proc novo ainda mostra o chaveiro de quem tem o mesmo usuario.
-static const char *const escondidos_do_proc[] = {"/proc/keys", "/proc/key-users"};
 
 // No filho, antes do exec: diz o motivo pelo aviso e sai.
 [[noreturn]] static void desiste(int aviso, const char *passo)
@@ -398,6 +395,7 @@ struct grupo {
 	std::string memoria;
 	std::string pids;
 	bool limita_memoria = false;
+	bool limita_tarefas = false;
 };
 
 static std::vector<std::string> pastas_do_grupo(const grupo &g)
@@ -423,6 +421,14 @@ static bool cria_pasta(const std::string &base, const std::string &nome, std::st
 	return true;
 }
 
+// Sem swap na maquina, nao ha limite de swap a escrever.
+static bool ha_swap()
+{
+	static bool ha = le_arquivo_pequeno("/proc/swaps").find('\n') !=
+			 le_arquivo_pequeno("/proc/swaps").rfind('\n');
+	return ha;
+}
+
 // Os cgroups de uma execucao, com os limites dados; sem limites, so para achar os seus
 // processos no fim.
 static grupo cria_grupo(const limites_isolados *l)
@@ -440,10 +446,11 @@ static grupo cria_grupo(const limites_isolados *l)
 	std::string memoria = std::to_string(l->memoria_mib * mib);
 	std::string tarefas = std::to_string(l->processos + processos_do_bwrap);
 	if (b.v2_limita && cria_pasta(b.v2, nome, &g.v2)) {
-		escreve_arquivo(g.v2 + "/memory.swap.max", "0");
+		if (ha_swap())
+			escreve_arquivo(g.v2 + "/memory.swap.max", "0");
 		escreve_arquivo(g.v2 + "/memory.oom.group", "1");
-		g.limita_memoria = escreve_arquivo(g.v2 + "/memory.max", memoria) &&
-				   escreve_arquivo(g.v2 + "/pids.max", tarefas);
+		g.limita_memoria = escreve_arquivo(g.v2 + "/memory.max", memoria);
+		g.limita_tarefas = escreve_arquivo(g.v2 + "/pids.max", tarefas);
 		return g;
 	}
 	// No v1, o da memoria e o dos processos; sem eles, o v2 so para matar e medir a CPU.
@@ -451,10 +458,11 @@ static grupo cria_grupo(const limites_isolados *l)
 		cria_pasta(b.v2, nome, &g.v2);
 	if (cria_pasta(b.memoria, nome, &g.memoria)) {
 		g.limita_memoria = escreve_arquivo(g.memoria + "/memory.limit_in_bytes", memoria);
-		escreve_arquivo(g.memoria + "/memory.memsw.limit_in_bytes", memoria);
+		if (ha_swap())
+			escreve_arquivo(g.memoria + "/memory.memsw.limit_in_bytes", memoria);
 	}
 	if (cria_pasta(b.pids, nome, &g.pids))
-		escreve_arquivo(g.pids + "/pids.max", tarefas);
+		g.limita_tarefas = escreve_arquivo(g.pids + "/pids.max", tarefas);
 	return g;
 }
 
@@ -466,33 +474,39 @@ static long numero_depois(const std::string &texto, const std::string &chave)
 	return std::strtol(texto.c_str() + k + chave.size(), nullptr, 10);
 }
 
-// Mata todo processo dos cgroups e espera que saiam.
-static void mata_o_grupo(const grupo &g)
+// Mata todo processo dos cgroups e os apaga. Quase sempre ja estao vazios: so um cgroup que
+// se recusa a sair tem processos a matar.
+static void desfaz_o_grupo(const grupo &g)
 {
-	bool matou = !g.v2.empty() && escreve_arquivo(g.v2 + "/cgroup.kill", "1");
-	for (int vez = 0; vez < esperas_de_limpeza; vez++) {
-		bool vazio = true;
-		for (const std::string &p : pastas_do_grupo(g)) {
+	std::vector<std::string> pastas = pastas_do_grupo(g);
+	bool matou = false;
+	for (int vez = 0; vez < esperas_de_limpeza && !pastas.empty(); vez++) {
+		std::vector<std::string> cheias;
+		for (const std::string &p : pastas)
+			if (rmdir(p.c_str()) != 0 && errno == EBUSY)
+				cheias.push_back(p);
+		pastas = cheias;
+		if (!matou && !pastas.empty() && !g.v2.empty())
+			matou = escreve_arquivo(g.v2 + "/cgroup.kill", "1");
+		for (const std::string &p : matou ? std::vector<std::string>() : pastas) {
 			std::istringstream pids(le_arquivo_pequeno(p + "/cgroup.procs"));
 			pid_t pid;
-			while (pids >> pid) {
-				vazio = false;
-				if (!matou)
-					kill(pid, SIGKILL);
-			}
+			while (pids >> pid)
+				kill(pid, SIGKILL);
 		}
-		if (vazio)
-			return;
-		usleep(espera_de_limpeza_us);
+		if (!pastas.empty())
+			usleep(espera_de_limpeza_us);
 	}
 }
 
-static void apaga_o_grupo(const grupo &g)
+// O nucleo matou algum processo do grupo por falta de memoria?
+static bool grupo_sem_memoria(const grupo &g)
 {
-	for (const std::string &p : pastas_do_grupo(g))
-		for (int vez = 0;
-		     vez < esperas_de_limpeza && rmdir(p.c_str()) != 0 && errno == EBUSY; vez++)
-			usleep(espera_de_limpeza_us);
+	return (!g.v2.empty() &&
+		numero_depois(le_arquivo_pequeno(g.v2 + "/memory.events"), "oom_kill ") > 0) ||
+	       (!g.memoria.empty() &&
+		numero_depois(le_arquivo_pequeno(g.memoria + "/memory.oom_control"), "oom_kill ") >
+			0);
 }
 
 static long cpu_do_grupo(const grupo &g)
@@ -529,6 +543,7 @@ struct preparo {
 	std::vector<std::string> grupos;
 	limites_isolados limites;
 	bool memoria_no_grupo;
+	bool tarefas_no_grupo; // um cgroup limita as tarefas, e o RLIMIT_NPROC nao faz falta
 	int fds[3];
 	int estado;
 	int aviso;
@@ -599,15 +614,19 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 		    setresgid(gid_nobody, gid_nobody, gid_nobody) != 0 ||
 		    setresuid(uid_nobody, uid_nobody, uid_nobody) != 0)
 			desiste(aviso, "setresuid");
+		// Sem cgroup de tarefas, o limite de processos precisa de um espaco de nomes de
+		// usuario so desta execucao: o nobody e de todas as pastas ao mesmo tempo.
 		// Trocado o usuario, o /proc/self e do root ate isto.
 		prctl(PR_SET_DUMPABLE, 1);
-		espaco_de_usuario(aviso, 0);
+		if (!p.tarefas_no_grupo)
+			espaco_de_usuario(aviso, 0);
 	}
 	const limites_isolados &l = p.limites;
 	limita(aviso, RLIMIT_CPU, static_cast<rlim_t>(l.cpu_s));
 	limita(aviso, RLIMIT_FSIZE, static_cast<rlim_t>(l.arquivo_mib * mib));
 	limita(aviso, RLIMIT_NOFILE, static_cast<rlim_t>(l.descritores));
-	limita(aviso, RLIMIT_NPROC, static_cast<rlim_t>(l.processos + processos_do_bwrap));
+	if (!p.tarefas_no_grupo)
+		limita(aviso, RLIMIT_NPROC, static_cast<rlim_t>(l.processos + processos_do_bwrap));
 	limita(aviso, RLIMIT_CORE, 0);
 	limita(aviso, RLIMIT_MSGQUEUE, 0);
 	// Sem cgroup, a memoria da execucao se reparte entre os seus processos.
@@ -655,10 +674,9 @@ static void acrescenta(std::vector<std::string> *v, std::initializer_list<std::s
 static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p)
 {
 	std::vector<std::string> a = {caminho_do_bwrap()};
-	acrescenta(&a, {"--unshare-all", "--unshare-user", "--disable-userns", "--die-with-parent",
-			"--new-session", "--cap-drop", "ALL", "--hostname", "confere",
-			"--json-status-fd", std::to_string(fd_estado), "--seccomp",
-			std::to_string(fd_filtro)});
+	acrescenta(&a, {"--unshare-all", "--unshare-user", "--die-with-parent", "--new-session",
+			"--cap-drop", "ALL", "--hostname", "confere", "--json-status-fd",
+			std::to_string(fd_estado), "--seccomp", std::to_string(fd_filtro)});
 	for (const char *pasta : pastas_do_sistema) {
 		char alvo[4096];
 		ssize_t n = readlink(pasta, alvo, sizeof alvo - 1);
@@ -668,13 +686,16 @@ static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p)
 		else if (access(pasta, F_OK) == 0)
 			acrescenta(&a, {"--ro-bind", pasta, pasta});
 	}
-	for (const char *arquivo : arquivos_do_etc)
-		acrescenta(&a, {"--ro-bind-try", arquivo, arquivo});
 	for (const char *d : dispositivos)
 		acrescenta(&a, {"--dev-bind", d, d});
-	acrescenta(&a, {"--proc", "/proc"});
-	for (const char *e : escondidos_do_proc)
-		acrescenta(&a, {"--ro-bind", "/dev/null", e});
+	// O /proc custa caro a cada execucao (o nucleo revisa todas as montagens): so quem tem
+	// sanitizador o ganha. O /proc/keys mostraria as chaves do mesmo usuario, as do
+	// professor comum; como nobody, o programa nao ve nenhuma do root.
+	if (p.com_sanitizador) {
+		acrescenta(&a, {"--proc", "/proc"});
+		if (!como_root())
+			acrescenta(&a, {"--ro-bind", "/dev/null", "/proc/keys"});
+	}
 	acrescenta(&a, {"--bind-fd", std::to_string(fd_rascunho), rascunho_isolado});
 	if (!p.pasta_do_aluno.empty())
 		acrescenta(&a, {"--ro-bind-fd", std::to_string(fd_aluno), pasta_do_aluno_isolada});
@@ -704,6 +725,13 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 		errno = ENOENT;
 		return -1;
 	}
+	registro reg;
+	reg.g = cria_grupo(&p.limites);
+	if (p.com_sanitizador && !reg.g.limita_memoria) {
+		desfaz_o_grupo(reg.g);
+		errno = ENOMEM;
+		return -1;
+	}
 	preparo pr;
 	pr.argumentos = argumentos_do_bwrap(p);
 	pr.ambiente = {"PATH=/usr/bin:/bin", "LANG=C", std::string("HOME=") + rascunho_isolado,
@@ -723,26 +751,27 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 		pr.opcoes_do_rascunho +=
 			",uid=" + std::to_string(uid_nobody) + ",gid=" + std::to_string(gid_nobody);
 	std::string modelo = pasta_de_trabalho_de_fora() + "/confere-XXXXXX";
-	if (mkdtemp(modelo.data()) == nullptr)
+	if (mkdtemp(modelo.data()) == nullptr) {
+		desfaz_o_grupo(reg.g);
 		return -1;
+	}
 	pr.ponto = modelo;
 
-	registro reg;
 	reg.ponto = pr.ponto;
-	reg.g = cria_grupo(&p.limites);
 	pr.grupos = pastas_do_grupo(reg.g);
 	pr.memoria_no_grupo = reg.g.limita_memoria;
+	pr.tarefas_no_grupo = reg.g.limita_tarefas;
 	int estado[2];
 	int aviso[2];
 	if (pipe2(estado, O_CLOEXEC) != 0) {
-		apaga_o_grupo(reg.g);
+		desfaz_o_grupo(reg.g);
 		rmdir(pr.ponto.c_str());
 		return -1;
 	}
 	if (pipe2(aviso, O_CLOEXEC) != 0) {
 		close(estado[0]);
 		close(estado[1]);
-		apaga_o_grupo(reg.g);
+		desfaz_o_grupo(reg.g);
 		rmdir(pr.ponto.c_str());
 		return -1;
 	}
@@ -760,7 +789,7 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 	if (pid < 0) {
 		close(estado[0]);
 		close(aviso[0]);
-		apaga_o_grupo(reg.g);
+		desfaz_o_grupo(reg.g);
 		rmdir(pr.ponto.c_str());
 		return -1;
 	}
@@ -782,23 +811,6 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
 
 	const grupo &g = reg.g;
 	f->cpu_ms = cpu_do_grupo(g);
-	mata_o_grupo(g);
-	if (!g.v2.empty()) {
-		std::string eventos = le_arquivo_pequeno(g.v2 + "/memory.events");
-		f->sem_memoria = numero_depois(eventos, "oom_kill ") > 0;
-		long pico = numero_depois(le_arquivo_pequeno(g.v2 + "/memory.peak"), "");
-		if (pico >= 0)
-			f->memoria_kb = pico / 1024;
-	}
-	if (!g.memoria.empty()) {
-		std::string oom = le_arquivo_pequeno(g.memoria + "/memory.oom_control");
-		f->sem_memoria = f->sem_memoria || numero_depois(oom, "oom_kill ") > 0;
-		long pico = numero_depois(
-			le_arquivo_pequeno(g.memoria + "/memory.max_usage_in_bytes"), "");
-		if (pico >= 0)
-			f->memoria_kb = pico / 1024;
-	}
-	apaga_o_grupo(g);
 
 	// O bwrap so informa o fim do programa se chegou a inicia-lo.
 	std::string json;
@@ -818,6 +830,9 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
 	}
 	if (WIFSIGNALED(estado))
 		f->sinal = WTERMSIG(estado);
+	// Quem o nucleo mata por falta de memoria morre de SIGKILL.
+	f->sem_memoria = f->sinal == SIGKILL && grupo_sem_memoria(g);
+	desfaz_o_grupo(g);
 
 	// Morto o espaco de montagem do filho, o ponto do rascunho fica livre.
 	for (int vez = 0;
@@ -841,6 +856,7 @@ std::string falta_para_isolar()
 		return "nao deu para abrir /dev/null";
 	pedido_isolado p;
 	p.argumentos = {"/bin/true"};
+	p.com_sanitizador = memoria_contada_num_cgroup();
 	pid_t pid = inicia_isolado(p, nada, nada, erro[1]);
 	close(nada);
 	close(erro[1]);
@@ -984,6 +1000,62 @@ std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro)
 	return copia;
 }
 
+// Trechos que so o runtime de um sanitizador traz, ligado estatica ou dinamicamente.
+static const char *const marcas_de_sanitizador[] = {
+	"AddressSanitizer", "libasan.so",    "UndefinedBehaviorSanitizer",
+	"libubsan.so",      "LeakSanitizer", "ThreadSanitizer"};
+
+static bool arquivo_tem_sanitizador(int fd)
+{
+	std::string resto;
+	char buf[65536];
+	ssize_t n;
+	while ((n = read(fd, buf, sizeof buf)) > 0) {
+		// Uma marca pode cair na divisa entre dois pedacos: o fim do anterior vem junto.
+		std::string pedaco = resto + std::string(buf, static_cast<size_t>(n));
+		for (const char *m : marcas_de_sanitizador)
+			if (pedaco.find(m) != std::string::npos)
+				return true;
+		resto = pedaco.substr(pedaco.size() - std::min<size_t>(pedaco.size(), 32));
+	}
+	return false;
+}
+
+static bool pasta_tem_sanitizador(int pasta)
+{
+	int dup_pasta = dup(pasta);
+	DIR *d = dup_pasta == -1 ? nullptr : fdopendir(dup_pasta);
+	bool tem = false;
+	while (d != nullptr && !tem) {
+		dirent *e = readdir(d);
+		if (e == nullptr)
+			break;
+		if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+			continue;
+		int fd = openat(pasta, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+		struct stat st;
+		if (fd != -1 && fstat(fd, &st) == 0)
+			tem = S_ISDIR(st.st_mode) ? pasta_tem_sanitizador(fd)
+			      : S_ISREG(st.st_mode) && (st.st_mode & 0111)
+				      ? arquivo_tem_sanitizador(fd)
+				      : false;
+		if (fd != -1)
+			close(fd);
+	}
+	if (d != nullptr)
+		closedir(d);
+	return tem;
+}
+
+bool tem_sanitizador(const std::string &pasta)
+{
+	int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	bool tem = fd != -1 && pasta_tem_sanitizador(fd);
+	if (fd != -1)
+		close(fd);
+	return tem;
+}
+
 static void apaga_arvore(int pai, const char *nome)
 {
 	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -1063,8 +1135,7 @@ long encerra_rastreio(const rastreio &r)
 	g.v2 = r.v2;
 	g.pids = r.v1;
 	long cpu = cpu_do_grupo(g);
-	mata_o_grupo(g);
-	apaga_o_grupo(g);
+	desfaz_o_grupo(g);
 	for (int vez = 0; r.adota_orfaos && vez < esperas_de_limpeza; vez++) {
 		std::vector<pid_t> filhos = meus_filhos();
 		if (filhos.empty())

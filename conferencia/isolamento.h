@@ -42,6 +42,9 @@ struct pedido_isolado {
 	std::string pasta_de_trabalho;       // vista de dentro; vazio: o rascunho
 	std::vector<std::string> ambiente;   // NOME=valor, alem de PATH, LANG, HOME e TMPDIR
 	limites_isolados limites = limites_de_programa;
+	// Um programa com sanitizador le o /proc e reserva terabytes de memoria virtual: ganha
+	// um /proc do seu espaco de processos, e sem cgroup nao roda (o RLIMIT_AS o mataria).
+	bool com_sanitizador = false;
 };
 
 // Como acabou uma execucao isolada.
@@ -49,7 +52,6 @@ struct fim_isolado {
 	int status = -1;          // status de saida, ou -1 se nao saiu por si
 	int sinal = 0;            // sinal que o matou, ou 0
 	bool sem_memoria = false; // a execucao passou da sua memoria e o nucleo a matou
-	long memoria_kb = -1;     // pico da execucao inteira, quando um cgroup a conta
 	long cpu_ms = -1;         // CPU da execucao inteira, quando um cgroup a conta
 	std::string violacao;     // o que deu errado ao isolar, se deu
 };
@@ -75,6 +77,9 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f);
 // numero de arquivos limitados, so arquivos comuns e pastas, sem seguir links
 // simbolicos. Devolve o caminho da copia, ou vazio com o motivo em *erro.
 std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro);
+
+// Algum arquivo da pasta traz o runtime de um sanitizador (ASan, UBSan, LSan, TSan)?
+bool tem_sanitizador(const std::string &pasta);
 
 // Apaga a copia feita por prepara_pasta_do_aluno.
 void descarta_pasta_do_aluno(const std::string &copia);

@@ -77,6 +77,7 @@ std::string usa_pasta_do_aluno(configuracao c)
 			return erro;
 		copia_do_aluno() = copia;
 		c.pasta = copia;
+		c.com_sanitizador = tem_sanitizador(copia);
 	}
 	usa_configuracao(c);
 	return "";
@@ -228,6 +229,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 		pedido_isolado p;
 		p.argumentos = {std::string(pasta_do_aluno_isolada) + "/" + programa + c.sufixo};
 		p.pasta_do_aluno = c.pasta;
+		p.com_sanitizador = c.com_sanitizador;
 		// Isolado, so as opcoes nossas: nada do ambiente de quem confere entra.
 		p.ambiente = {"ASAN_OPTIONS=exitcode=86",
 			      "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
@@ -308,8 +310,6 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 		e->sinal = f.sinal;
 		e->sem_memoria = f.sem_memoria;
 		e->violacao = f.violacao;
-		if (f.memoria_kb >= 0)
-			e->memoria_kb = f.memoria_kb;
 		e->cpu_ms = f.cpu_ms;
 		return;
 	}
@@ -449,6 +449,7 @@ static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
 	if (pipe2(saida, O_CLOEXEC) != 0 || pipe2(erro, O_CLOEXEC) != 0)
 		return e;
 	pid_t pid = inicia_com(fd_entrada, saida[1], erro[1]);
+	int motivo = errno;
 	close(saida[1]);
 	close(erro[1]);
 	if (pid == -1) {
@@ -457,6 +458,9 @@ static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
 		if (fd_escrita != -1)
 			close(fd_escrita);
 		e.violacao = "nao deu para iniciar o programa";
+		if (motivo == ENOMEM)
+			e.violacao +=
+				": ele tem sanitizador, e sem cgroup a sua memoria nao se limita";
 		return e;
 	}
 	if (fd_escrita != -1) {

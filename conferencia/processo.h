@@ -39,6 +39,7 @@ struct configuracao {
 	bool windows = false; // os programas sao .exe do Windows
 	bool libcxx = false;  // os programas usam a libc++ do LLVM
 	bool isolado = false; // cada execucao roda no isolamento
+	bool com_sanitizador = false; // os programas da pasta trazem um sanitizador
 	// Solto, nenhum processo do programa sobrevive ao fim, nem um que fez setsid.
 	bool sem_sobreviventes = false;
 	int limite_ms = limite_padrao_ms;

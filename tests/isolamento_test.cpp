@@ -333,14 +333,20 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 		{"pids", HOSTIL_PIDS,
 		 [&](const std::string &p) {
 			 escreve(p + "/pid_de_fora", std::to_string(getpid()) + "\n", 0644);
+			 // Uma pasta com sanitizador ganha o /proc do seu espaco de processos; sem
+			 // cgroup, nem roda.
+			 if (m.cgroup)
+				 escreve(p + "/marca", "#!/bin/sh\n# AddressSanitizer\n");
 		 },
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find("VISTO"), std::string::npos) << c.relatorio;
+			 // Sem sanitizador, nem ha /proc; com ele, so o do seu espaco de processos.
 			 long eu = numero_apos(c.relatorio, "self");
-			 EXPECT_GT(eu, 0) << c.relatorio;
-			 // O bwrap e o programa: os pids do seu proprio espaco.
-			 EXPECT_LE(eu, 10);
-			 EXPECT_LE(numero_apos(c.relatorio, "visiveis"), 4);
+			 EXPECT_LE(eu, 10) << c.relatorio;
+			 if (m.cgroup)
+				 EXPECT_GT(eu, 0) << c.relatorio;
+			 EXPECT_LE(numero_apos(c.relatorio, "visiveis"), 4) << c.relatorio;
+			 EXPECT_NE(c.relatorio.find("visiveis"), std::string::npos) << c.relatorio;
 		 }},
 		{"nome_forjado", "", nullptr,
 		 [&](const contexto &c) {
@@ -449,6 +455,23 @@ TEST(isolamento, programa_com_sanitizador_passa_isolado)
 	resultado_confere r = roda_confere(pasta);
 	EXPECT_EQ(r.status, 0) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("sanitizado: passou (1 de 1 programas)"), std::string::npos)
+		<< r.relatorio;
+}
+
+// Sem cgroup, so o RLIMIT_AS limitaria a memoria, e um programa com sanitizador morreria
+// sob ele sem dizer por que: o isolamento recusa, e diz.
+TEST(isolamento, programa_com_sanitizador_sem_cgroup_e_recusado)
+{
+	PULA_SEM_ISOLAMENTO();
+	if (std::string(PROGRAMA_SANITIZADO).empty())
+		GTEST_SKIP()
+			<< "este compilador nao liga programas com -fsanitize=address,undefined";
+	std::string pasta = pasta_nova("sanitizado_sem_cgroup");
+	copia(PROGRAMA_SANITIZADO, pasta + "/maiusculas_simples");
+	resultado_confere r = roda_confere(pasta, "CONFERE_SEM_CGROUP=1");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("ele tem sanitizador, e sem cgroup a sua memoria nao se limita"),
+		  std::string::npos)
 		<< r.relatorio;
 }
 
