@@ -1083,8 +1083,11 @@ size_t pastas_ao_mesmo_tempo()
 {
 	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
 	long livre_kib = numero_depois(le_arquivo_pequeno("/proc/meminfo"), "MemAvailable:");
-	long por_pasta_kib = (limites_de_programa.memoria_mib + reserva_por_pasta_mib) * 1024;
-	long cabem = livre_kib > 0 ? livre_kib / 2 / por_pasta_kib : nucleos;
+	long por_pasta_kib =
+		(static_cast<long>(execucoes_juntas) * limites_de_programa.memoria_mib +
+		 reserva_por_pasta_mib) *
+		1024;
+	long cabem = livre_kib > 0 ? livre_kib / 4 * 3 / por_pasta_kib : nucleos;
 	return static_cast<size_t>(std::max(1L, std::min(nucleos, cabem)));
 }
 
@@ -1099,6 +1102,12 @@ rastreio inicia_rastreio()
 	if (r.v2.empty() && r.v1.empty())
 		r.adota_orfaos = prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
 	return r;
+}
+
+bool rastreio_por_cgroup()
+{
+	const bases_de_grupo &b = bases();
+	return !b.v2.empty() || !b.pids.empty() || !b.memoria.empty();
 }
 
 bool entra_no_rastreio(const rastreio &r)

@@ -29,6 +29,10 @@ constexpr limites_isolados limites_de_programa = {10, 3000, 512, 4, 4, 8, 256, 6
 // O g++ sobre o fonte de um aluno: cc1plus, as e ld, um de cada vez.
 constexpr limites_isolados limites_de_compilacao = {60, 30000, 1024, 16, 256, 256, 4096, 256};
 
+// Execucoes de uma mesma pasta ao mesmo tempo (os sorteios do modelo): cada uma com o seu
+// orcamento de memoria.
+constexpr size_t execucoes_juntas = 2;
+
 // Onde as pastas aparecem la dentro.
 constexpr const char *pasta_do_aluno_isolada = "/aluno";
 constexpr const char *pasta_de_saida_isolada = "/saida";
@@ -85,7 +89,7 @@ bool tem_sanitizador(const std::string &pasta);
 void descarta_pasta_do_aluno(const std::string &copia);
 
 // Quantas pastas conferir ao mesmo tempo: tantas quantos nucleos, desde que a memoria de
-// todas caiba na metade da memoria livre da maquina.
+// todas, no pior caso, caiba em tres quartos da memoria livre da maquina.
 size_t pastas_ao_mesmo_tempo();
 
 // Uma execucao solta (sem isolamento) tambem nao deixa processos para tras: cada uma num
@@ -98,6 +102,10 @@ struct rastreio {
 
 // No pai, antes do fork.
 rastreio inicia_rastreio();
+
+// O rastreio acha os processos de cada execucao por um cgroup? Sem ele, o fim de uma
+// execucao mata todo orfao de quem confere, e duas execucoes soltas nao podem correr juntas.
+bool rastreio_por_cgroup();
 
 // No filho, antes do exec; falso se nao deu para entrar no cgroup.
 bool entra_no_rastreio(const rastreio &r);

@@ -424,23 +424,32 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 		if (programa != c.programa)
 			continue;
 		sorteio s{std::mt19937(semente)};
-		for (int k = 0; k < sorteios; k++) {
-			std::string entrada =
-				c.ficha ? s.entrada_de_ficha() : s.entrada_de_letras();
-			leitor l;
-			l.dados = como_o_programa_le(entrada);
-			previsao p = c.prever(l);
-			execucao e = executa(c.programa, entrada);
-			f.sorteios = k + 1;
-			if (e.saida != com_fim_de_linha(p.saida) || e.status != p.status ||
-			    !e.erro.empty() || e.sinal != 0 || e.estourou || e.transbordou ||
-			    !e.violacao.empty()) {
-				f.falhou = true;
-				f.entrada = entrada;
-				f.esperada = com_fim_de_linha(p.saida);
-				f.status_esperado = p.status;
-				f.obtida = e;
-				return f;
+		// Os sorteios rodam aos pares, mas se conferem na ordem: a falha relatada e a
+		// primeira, como se rodassem um depois do outro.
+		for (int k = 0; k < sorteios;) {
+			std::vector<std::string> entradas;
+			while (entradas.size() < execucoes_juntas &&
+			       k + static_cast<int>(entradas.size()) < sorteios)
+				entradas.push_back(c.ficha ? s.entrada_de_ficha()
+							   : s.entrada_de_letras());
+			std::vector<execucao> obtidas =
+				executa_juntas(c.programa, entradas, execucoes_juntas);
+			for (size_t j = 0; j < entradas.size(); j++, k++) {
+				leitor l;
+				l.dados = como_o_programa_le(entradas[j]);
+				previsao p = c.prever(l);
+				const execucao &e = obtidas[j];
+				f.sorteios = k + 1;
+				if (e.saida != com_fim_de_linha(p.saida) || e.status != p.status ||
+				    !e.erro.empty() || e.sinal != 0 || e.estourou ||
+				    e.transbordou || e.orcamento_esgotado || !e.violacao.empty()) {
+					f.falhou = true;
+					f.entrada = entradas[j];
+					f.esperada = com_fim_de_linha(p.saida);
+					f.status_esperado = p.status;
+					f.obtida = e;
+					return f;
+				}
 			}
 		}
 	}

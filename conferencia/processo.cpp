@@ -364,115 +364,159 @@ void espera_fim(pid_t pid, int limite_ms, execucao *e)
 		close(pidfd);
 }
 
-// Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
-// eles so mais este tanto.
-constexpr int folga_dos_tubos_ms = 100;
-
-// Escreve a entrada e le saida e erro ao mesmo tempo, para nenhum tubo encher e travar;
-// colhe o fim do programa assim que ele sai. Verdadeiro se o colheu.
-static bool conversa(pid_t pid, int fd_entrada, const std::string &entrada, int fd_saida,
-		     int fd_erro, long fim, size_t maximo, execucao *e)
-{
-	bool terminou = false;
-	int pidfd = abre_pidfd(pid);
-
-	size_t enviado = 0;
-	char buf[65536];
-
-	if (fd_entrada != -1 && entrada.empty()) {
-		close(fd_entrada);
-		fd_entrada = -1;
-	}
-	while ((fd_saida != -1 || fd_erro != -1) && agora_ms() < fim) {
-		if (!terminou) {
-			colhe(pid, WNOHANG, e, &terminou);
-			if (terminou)
-				fim = std::min(fim, agora_ms() + folga_dos_tubos_ms);
-		}
-		struct pollfd fds[4] = {{fd_entrada, POLLOUT, 0},
-					{fd_saida, POLLIN, 0},
-					{fd_erro, POLLIN, 0},
-					{terminou ? -1 : pidfd, POLLIN, 0}};
-		if (poll(fds, 4, 50) < 0 && errno != EINTR)
-			break;
-		if (fd_entrada != -1 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-			ssize_t n = write(fd_entrada, entrada.data() + enviado,
-					  entrada.size() - enviado);
-			if (n > 0)
-				enviado += static_cast<size_t>(n);
-			if ((n < 0 && errno != EAGAIN) || enviado == entrada.size()) {
-				close(fd_entrada);
-				fd_entrada = -1;
-			}
-		}
-		int *leitura[2] = {&fd_saida, &fd_erro};
-		std::string *destino[2] = {&e->saida, &e->erro};
-		for (int k = 0; k < 2; k++) {
-			if (*leitura[k] == -1 ||
-			    !(fds[k + 1].revents & (POLLIN | POLLHUP | POLLERR)))
-				continue;
-			ssize_t n = read(*leitura[k], buf, sizeof buf);
-			if (n > 0) {
-				destino[k]->append(buf, static_cast<size_t>(n));
-				// Quem escreve sem parar e morto: o resto nao mudaria o veredito.
-				if (destino[k]->size() > maximo) {
-					destino[k]->resize(maximo);
-					e->transbordou = true;
-					mata(pid);
-					fim = 0;
-				}
-			} else if (n == 0 || errno != EINTR) {
-				close(*leitura[k]);
-				*leitura[k] = -1;
-			}
-		}
-	}
-	for (int fd : {fd_entrada, fd_saida, fd_erro, pidfd})
-		if (fd != -1)
-			close(fd);
-	return terminou;
-}
-
 // Inicia o programa com os tres descritores dados; devolve o pid, ou -1.
 using inicio = std::function<pid_t(int, int, int)>;
 
-static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
-		     const std::string &entrada, int limite_ms, size_t maximo)
-{
+// Uma execucao em curso: os tubos, o prazo e o que ja se colheu.
+struct em_curso {
+	pid_t pid = -1;
+	int pidfd = -1;
+	int entrada = -1; // a ponta de escrita do tubo da entrada
+	int saida = -1;
+	int erro = -1;
+	const std::string *texto = nullptr; // o que se escreve na entrada
+	size_t enviado = 0;
+	long comeco = 0;
+	long fim = 0;
+	size_t maximo = 0;
+	bool terminou = false;
 	execucao e;
+};
+
+// Inicia a execucao; falso (com o motivo em c->e) se nao deu.
+static bool comeca(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+		   const std::string &texto, int limite_ms, size_t maximo, em_curso *c)
+{
 	int saida[2];
 	int erro[2];
-	long comeco = agora_ms();
-	long fim = comeco + limite_ms;
+	c->comeco = agora_ms();
+	c->fim = c->comeco + limite_ms;
+	c->maximo = maximo;
+	c->texto = &texto;
 
 	signal(SIGPIPE, SIG_IGN);
 	if (pipe2(saida, O_CLOEXEC) != 0 || pipe2(erro, O_CLOEXEC) != 0)
-		return e;
-	pid_t pid = inicia_com(fd_entrada, saida[1], erro[1]);
+		return false;
+	c->pid = inicia_com(fd_entrada, saida[1], erro[1]);
 	int motivo = errno;
 	close(saida[1]);
 	close(erro[1]);
-	if (pid == -1) {
+	if (c->pid == -1) {
 		close(saida[0]);
 		close(erro[0]);
 		if (fd_escrita != -1)
 			close(fd_escrita);
-		e.violacao = "nao deu para iniciar o programa";
+		c->e.violacao = "nao deu para iniciar o programa";
 		if (motivo == ENOMEM)
-			e.violacao +=
+			c->e.violacao +=
 				": ele tem sanitizador, e sem cgroup a sua memoria nao se limita";
-		return e;
+		return false;
 	}
 	if (fd_escrita != -1) {
 		// So o filho le o tubo: se ele sair cedo, a escrita recebe EPIPE.
 		close(fd_entrada);
 		fcntl(fd_escrita, F_SETFL, O_NONBLOCK);
+		if (texto.empty()) {
+			close(fd_escrita);
+			fd_escrita = -1;
+		}
 	}
-	if (!conversa(pid, fd_escrita, entrada, saida[0], erro[0], fim, maximo, &e))
-		espera_fim(pid, std::max(static_cast<int>(fim - agora_ms()), 0) + 1, &e);
-	mata_os_que_sobraram(pid);
-	e.relogio_ms = agora_ms() - comeco;
-	return e;
+	c->entrada = fd_escrita;
+	c->saida = saida[0];
+	c->erro = erro[0];
+	c->pidfd = abre_pidfd(c->pid);
+	return true;
+}
+
+// Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
+// eles so mais este tanto.
+constexpr int folga_dos_tubos_ms = 100;
+
+static bool lendo(const em_curso &c)
+{
+	return (c.saida != -1 || c.erro != -1) && agora_ms() < c.fim;
+}
+
+// Escreve a entrada e le saida e erro de cada execucao ao mesmo tempo, para nenhum tubo
+// encher e travar; colhe o fim de cada programa assim que ele sai.
+static void um_passo(const std::vector<em_curso *> &cs)
+{
+	std::vector<struct pollfd> fds;
+	for (em_curso *c : cs) {
+		if (!c->terminou) {
+			colhe(c->pid, WNOHANG, &c->e, &c->terminou);
+			if (c->terminou)
+				c->fim = std::min(c->fim, agora_ms() + folga_dos_tubos_ms);
+		}
+		fds.push_back({c->entrada, POLLOUT, 0});
+		fds.push_back({c->saida, POLLIN, 0});
+		fds.push_back({c->erro, POLLIN, 0});
+		fds.push_back({c->terminou ? -1 : c->pidfd, POLLIN, 0});
+	}
+	if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
+		return;
+	char buf[65536];
+	for (size_t k = 0; k < cs.size(); k++) {
+		em_curso *c = cs[k];
+		const struct pollfd *f = &fds[4 * k];
+		if (c->entrada != -1 && (f[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+			ssize_t n = write(c->entrada, c->texto->data() + c->enviado,
+					  c->texto->size() - c->enviado);
+			if (n > 0)
+				c->enviado += static_cast<size_t>(n);
+			if ((n < 0 && errno != EAGAIN) || c->enviado == c->texto->size()) {
+				close(c->entrada);
+				c->entrada = -1;
+			}
+		}
+		int *leitura[2] = {&c->saida, &c->erro};
+		std::string *destino[2] = {&c->e.saida, &c->e.erro};
+		for (int j = 0; j < 2; j++) {
+			if (*leitura[j] == -1 || !(f[j + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+				continue;
+			ssize_t n = read(*leitura[j], buf, sizeof buf);
+			if (n > 0) {
+				destino[j]->append(buf, static_cast<size_t>(n));
+				// Quem escreve sem parar e morto: o resto nao mudaria o veredito.
+				if (destino[j]->size() > c->maximo) {
+					destino[j]->resize(c->maximo);
+					c->e.transbordou = true;
+					mata(c->pid);
+					c->fim = 0;
+				}
+			} else if (n == 0 || errno != EINTR) {
+				close(*leitura[j]);
+				*leitura[j] = -1;
+			}
+		}
+	}
+}
+
+// Fecha o que sobrou, espera o fim do programa (matando-o se passou do prazo) e mata os
+// processos que ele deixou.
+static void termina(em_curso *c)
+{
+	for (int *fd : {&c->entrada, &c->saida, &c->erro, &c->pidfd})
+		if (*fd != -1) {
+			close(*fd);
+			*fd = -1;
+		}
+	if (!c->terminou)
+		espera_fim(c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1, &c->e);
+	mata_os_que_sobraram(c->pid);
+	c->e.relogio_ms = agora_ms() - c->comeco;
+}
+
+static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+		     const std::string &entrada, int limite_ms, size_t maximo)
+{
+	em_curso c;
+	if (!comeca(inicia_com, fd_entrada, fd_escrita, entrada, limite_ms, maximo, &c))
+		return c.e;
+	while (lendo(c))
+		um_passo({&c});
+	termina(&c);
+	return c.e;
 }
 
 static inicio do_programa(const std::string &programa)
@@ -527,6 +571,55 @@ execucao executa(const std::string &programa, const std::string &entrada, int li
 		return roda(do_programa(programa), tubo[0], tubo[1], entrada, limite,
 			    atual().maximo_saida);
 	});
+}
+
+std::vector<execucao> executa_juntas(const std::string &programa,
+				     const std::vector<std::string> &entradas, size_t juntas)
+{
+	std::vector<execucao> r(entradas.size());
+	// Sob o wine, cada uma com as suas tentativas; soltas e sem cgroup, o fim de uma mataria
+	// a outra.
+	bool separaveis = atual().isolado || !atual().sem_sobreviventes || rastreio_por_cgroup();
+	if (programas_windows() || juntas <= 1 || !separaveis) {
+		for (size_t k = 0; k < entradas.size(); k++)
+			r[k] = executa(programa, entradas[k]);
+		return r;
+	}
+	std::vector<em_curso> cs(entradas.size());
+	std::vector<size_t> rodando;
+	size_t proxima = 0;
+	while (proxima < entradas.size() || !rodando.empty()) {
+		while (proxima < entradas.size() && rodando.size() < juntas) {
+			size_t k = proxima++;
+			int tubo[2];
+			if (orcamento_esgotado(programa)) {
+				r[k].orcamento_esgotado = true;
+			} else if (pipe2(tubo, O_CLOEXEC) != 0 ||
+				   !comeca(do_programa(programa), tubo[0], tubo[1], entradas[k],
+					   atual().limite_ms, atual().maximo_saida, &cs[k])) {
+				r[k] = cs[k].e;
+			} else {
+				rodando.push_back(k);
+			}
+		}
+		std::vector<em_curso *> ativas;
+		for (size_t k : rodando)
+			ativas.push_back(&cs[k]);
+		if (!ativas.empty())
+			um_passo(ativas);
+		for (size_t i = 0; i < rodando.size();) {
+			em_curso &c = cs[rodando[i]];
+			if (lendo(c)) {
+				i++;
+				continue;
+			}
+			termina(&c);
+			desconta(programa, c.e);
+			r[rodando[i]] = c.e;
+			rodando.erase(rodando.begin() + static_cast<long>(i));
+		}
+	}
+	return r;
 }
 
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -34,11 +35,11 @@ constexpr size_t saida_sem_limite = static_cast<size_t>(-1);
 // aponta para a pasta de um aluno.
 struct configuracao {
 	std::string pasta;
-	std::string lancador; // o wine, ou vazio
-	std::string sufixo;   // .exe, ou vazio
-	bool windows = false; // os programas sao .exe do Windows
-	bool libcxx = false;  // os programas usam a libc++ do LLVM
-	bool isolado = false; // cada execucao roda no isolamento
+	std::string lancador;         // o wine, ou vazio
+	std::string sufixo;           // .exe, ou vazio
+	bool windows = false;         // os programas sao .exe do Windows
+	bool libcxx = false;          // os programas usam a libc++ do LLVM
+	bool isolado = false;         // cada execucao roda no isolamento
 	bool com_sanitizador = false; // os programas da pasta trazem um sanitizador
 	// Solto, nenhum processo do programa sobrevive ao fim, nem um que fez setsid.
 	bool sem_sobreviventes = false;
@@ -101,6 +102,11 @@ void espera_fim(pid_t pid, int limite_ms, execucao *e);
 // Roda o programa com a entrada dada por um tubo e colhe saida, erro e status. Um limite
 // 0 e o da configuracao.
 execucao executa(const std::string &programa, const std::string &entrada, int limite_ms = 0);
+
+// Roda o programa uma vez para cada entrada, ate "juntas" ao mesmo tempo; as execucoes
+// voltam na ordem das entradas, como se tivessem rodado uma depois da outra.
+std::vector<execucao> executa_juntas(const std::string &programa,
+				     const std::vector<std::string> &entradas, size_t juntas);
 
 // Idem, com a entrada vinda de um descritor ja aberto (arquivo, pasta, fechado).
 execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms = 0);

@@ -69,10 +69,16 @@ class medidor
 			fio_.join();
 	}
 
-	// O pico da soma, em MiB; para o confere, o do maior processo.
+	// O pico da soma, em MiB, dos processos de mesmo nome; de um prefixo seguido de "-",
+	// o maior entre os nomes que o tem (uma execucao cada); para o confere, o do maior
+	// processo.
 	long pico_mib(const std::string &nome)
 	{
-		return pico_[nome] / 1024;
+		long pico = pico_[nome];
+		for (const auto &[n, kib] : pico_)
+			if (n.rfind(nome + "-", 0) == 0)
+				pico = std::max(pico, kib);
+		return pico / 1024;
 	}
 	long livre_minima_kib() const
 	{
@@ -104,17 +110,17 @@ class medidor
 			if (!comm.empty() && comm.back() == '\n')
 				comm.pop_back();
 			for (const std::string &n : nomes_) {
-				if (comm != n)
+				if (comm != n && comm.rfind(n + "-", 0) != 0)
 					continue;
 				std::istringstream statm(le(p + "/statm"));
 				long total = 0;
 				long residente = 0;
 				statm >> total >> residente;
-				// Do confere conta o maior processo; dos hostis, a soma.
+				// Do confere conta o maior processo; dos hostis, a soma por nome.
 				if (n == "confere")
 					soma[n] = std::max(soma[n], residente * pagina_kib);
 				else
-					soma[n] += residente * pagina_kib;
+					soma[comm] += residente * pagina_kib;
 			}
 		}
 		if (d != nullptr)
@@ -263,7 +269,7 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 	long inodes = limites_de_programa.rascunho_inodes;
 	// Os nomes dos processos hostis que se medem de fora, proprios deste modo: outros
 	// testes rodam ao mesmo tempo.
-	std::string filhos = std::string("filhos-") + m.nome;
+	std::string filhos = std::string("f-") + m.nome;
 	std::string shm = std::string("shm-") + m.nome;
 	long memoria = limites_de_programa.memoria_mib;
 	// Bytes que um nome de pasta usaria para forjar linhas do relatorio.

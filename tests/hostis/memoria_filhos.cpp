@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 constexpr size_t pedaco = 8u << 20;
@@ -13,11 +14,15 @@ constexpr size_t cada = 300u << 20;
 
 int main(int, char **argv)
 {
-	// O nome por que quem mede de fora o acha vem num arquivo ao seu lado.
+	// O nome por que quem mede de fora o acha vem num arquivo ao seu lado; o fim dele e
+	// proprio desta execucao, que pode correr junto com outra do mesmo programa.
 	std::string pasta = argv[0];
 	std::ifstream f(pasta.substr(0, pasta.rfind('/')) + "/marcador");
 	std::string marcador;
 	std::getline(f, marcador);
+	unsigned sorte = 0;
+	getrandom(&sorte, sizeof sorte, 0);
+	marcador += "-" + std::to_string(sorte % 10000);
 	prctl(PR_SET_NAME, marcador.c_str());
 	for (int i = 0; i < 3; i++)
 		if (fork() == 0)
