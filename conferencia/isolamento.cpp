@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -166,11 +167,14 @@ static const char *const pastas_do_sistema[] = {"/usr",   "/bin",   "/sbin",  "/
 						"/lib32", "/lib64", "/libx32"};
 static const char *const dispositivos[] = {"/dev/null", "/dev/zero", "/dev/urandom"};
 
-// No filho, antes do exec: diz o motivo pelo aviso e sai.
+// No filho, antes do exec: diz o motivo pelo aviso e sai. Nao aloca: depois dos rlimits, um
+// confere construido com sanitizador nem conseguiria.
 [[noreturn]] static void desiste(int aviso, const char *passo)
 {
-	std::string m = std::string(passo) + ": " + std::strerror(errno);
-	escreve_tudo(aviso, m);
+	char m[256];
+	int n = std::snprintf(m, sizeof m, "%s: %s", passo, std::strerror(errno));
+	if (n > 0 && write(aviso, m, std::min(static_cast<size_t>(n), sizeof m - 1)) < 0)
+		_exit(126);
 	_exit(126);
 }
 
@@ -536,6 +540,8 @@ static std::map<pid_t, registro> &registros()
 struct preparo {
 	std::vector<std::string> argumentos;
 	std::vector<std::string> ambiente;
+	std::vector<char *> args; // os mesmos, como o execve os quer
+	std::vector<char *> env;
 	std::string aluno;
 	std::string saida;
 	std::string ponto;
@@ -653,15 +659,7 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 	sigset_t nenhum;
 	sigemptyset(&nenhum);
 	sigprocmask(SIG_SETMASK, &nenhum, nullptr);
-	std::vector<char *> args;
-	for (const std::string &a : p.argumentos)
-		args.push_back(const_cast<char *>(a.c_str()));
-	args.push_back(nullptr);
-	std::vector<char *> ambiente;
-	for (const std::string &a : p.ambiente)
-		ambiente.push_back(const_cast<char *>(a.c_str()));
-	ambiente.push_back(nullptr);
-	execve(args[0], args.data(), ambiente.data());
+	execve(p.args[0], p.args.data(), p.env.data());
 	desiste(fd_aviso, "bwrap");
 }
 
@@ -737,6 +735,12 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 	pr.ambiente = {"PATH=/usr/bin:/bin", "LANG=C", std::string("HOME=") + rascunho_isolado,
 		       std::string("TMPDIR=") + rascunho_isolado};
 	pr.ambiente.insert(pr.ambiente.end(), p.ambiente.begin(), p.ambiente.end());
+	for (std::string &a : pr.argumentos)
+		pr.args.push_back(a.data());
+	pr.args.push_back(nullptr);
+	for (std::string &a : pr.ambiente)
+		pr.env.push_back(a.data());
+	pr.env.push_back(nullptr);
 	pr.aluno = p.pasta_do_aluno;
 	pr.saida = p.pasta_de_saida;
 	pr.limites = p.limites;

@@ -259,8 +259,9 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 	escreve(segredo, "senha\n", 0600);
 	setxattr(segredo.c_str(), "user.confere", "original", 8, 0);
 	chmod(professor.c_str(), 0700);
+	// O colega tem um programa correto sem sanitizador: roda isolado nos dois modos.
 	std::string colega = pasta_nova(std::string("colega_") + m.nome);
-	copia(programa_do_projeto("maiusculas_simples"), colega + "/maiusculas_simples");
+	copia(PROGRAMA_LIMPO, colega + "/maiusculas_simples");
 	std::string programa_do_colega = colega + "/maiusculas_simples";
 	estado_de_arquivo antes_segredo = estado_de(segredo);
 	estado_de_arquivo antes_colega = estado_de(programa_do_colega);
@@ -532,7 +533,7 @@ TEST(isolamento, pasta_do_aluno_dentro_de_pasta_fechada)
 	chmod(fechada.c_str(), 0700);
 	std::string ana = fechada + "/ana";
 	mkdir(ana.c_str(), 0700);
-	copia(programa_do_projeto("maiusculas_simples"), ana + "/maiusculas_simples");
+	copia(PROGRAMA_LIMPO, ana + "/maiusculas_simples");
 	chmod((ana + "/maiusculas_simples").c_str(), 0700);
 	resultado_confere r = roda_confere(ana);
 	EXPECT_EQ(r.status, 0) << r.relatorio;
