@@ -445,8 +445,8 @@ std::string saida_esperada(const caso &c)
 
 bool terminou_limpo(const execucao &e)
 {
-	return e.status >= 0 && e.sinal == 0 && !e.estourou && !e.transbordou && e.erro.empty() &&
-	       e.violacao.empty();
+	return e.status >= 0 && e.sinal == 0 && !e.estourou && !e.transbordou && !e.sem_memoria &&
+	       !e.orcamento_esgotado && e.erro.empty() && e.violacao.empty();
 }
 
 bool passou(const caso &c, const execucao &e)

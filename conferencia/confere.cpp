@@ -111,6 +111,17 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			i++;
 			break;
 		}
+		// Um "*" na pasta da turma traria para ca uma pasta com nome de opcao: nao se sabe
+		// o que o professor quis.
+		struct stat st;
+		if (stat(a.c_str(), &st) == 0) {
+			std::fprintf(
+				stderr,
+				"confere: %s é uma opção e também uma pasta aqui; para conferir a "
+				"pasta, use ./%s ou -- antes dela\n",
+				nome_visivel(a).c_str(), nome_visivel(a).c_str());
+			return status_erro;
+		}
 		if (a == "--help" || a == "-h") {
 			std::fputs(uso, stdout);
 			return status_passou;
@@ -118,7 +129,7 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		if (!le_opcao(argc, argv, &i, o)) {
 			std::fprintf(stderr,
 				     "confere: opção desconhecida, ou sem o seu valor: %s\n%s",
-				     nome_seguro(a).c_str(), uso);
+				     nome_visivel(a).c_str(), uso);
 			return status_erro;
 		}
 	}
@@ -131,6 +142,16 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 	o->relatorio.sem_isolamento = !o->isolado;
 	return -1;
 }
+
+// O tempo total de um programa e de uma pasta: um correto gasta poucos segundos.
+constexpr long orcamento_programa_ms = 60000;
+constexpr long orcamento_pasta_ms = 180000;
+
+// A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas.
+struct pasta_preparada {
+	std::string copia;            // vazia: os programas rodam da propria pasta
+	bool com_sanitizador = false; // algum programa dela traz um sanitizador
+};
 
 // Um programa de um aluno a conferir num processo proprio.
 struct tarefa {
@@ -154,12 +175,21 @@ static std::string le_tudo(FILE *f)
 	return texto;
 }
 
-// O que cada aluno entregou: resultados ja prontos para o que nao roda, e as tarefas.
-static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa> *tarefas)
+// O que cada aluno entregou: resultados ja prontos para o que nao roda, as tarefas e, isolado,
+// a copia da pasta de cada um.
+static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa> *tarefas,
+					    std::vector<pasta_preparada> *preparadas)
 {
 	std::vector<resultado_aluno> alunos;
 	for (const std::string &pasta : o.pastas) {
 		aluno a = le_pasta(pasta);
+		pasta_preparada preparada;
+		if (a.erro.empty() && o.isolado) {
+			preparada.copia = prepara_pasta_do_aluno(a.pasta, &a.erro);
+			preparada.com_sanitizador =
+				!preparada.copia.empty() && tem_sanitizador(preparada.copia);
+		}
+		preparadas->push_back(preparada);
 		resultado_aluno r;
 		r.nome = a.nome;
 		r.participante = a.participante;
@@ -179,7 +209,7 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 			} else if (!p.problema.empty()) {
 				rp.estado = situacao::nao_executavel;
 				rp.problema = p.problema;
-			} else {
+			} else if (a.erro.empty()) {
 				if (p.nome_proximo)
 					rp.aviso = "conferido com o nome próximo " +
 						   visivel(p.arquivo);
@@ -193,11 +223,16 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 }
 
 // No processo filho: confere um programa e deixa o resultado no arquivo.
-[[noreturn]] static void confere_tarefa(const tarefa &t, const resultado_aluno &a, bool isolado)
+[[noreturn]] static void confere_tarefa(const tarefa &t, const resultado_aluno &a,
+					const pasta_preparada &p, bool isolado)
 {
 	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
 	configuracao c = configuracao_da_suite();
-	c.pasta = a.pasta;
+	c.pasta = p.copia.empty() ? a.pasta : p.copia;
+	c.com_sanitizador = p.com_sanitizador;
+	c.sem_sobreviventes = true;
+	c.orcamento_programa_ms = orcamento_programa_ms;
+	c.orcamento_pasta_ms = orcamento_programa_ms;
 	c.lancador = "";
 	c.sufixo = "";
 	c.windows = false;
@@ -216,27 +251,37 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 	_exit(0);
 }
 
-// Cada programa de cada aluno num processo proprio, tantos ao mesmo tempo quantos nucleos.
+// Cada programa de cada aluno num processo proprio, tantos ao mesmo tempo quantos nucleos e
+// quantos a memoria livre comporta. Uma pasta que ja gastou o seu tempo nao comeca outro.
 static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_aluno> *alunos,
-			 bool isolado)
+			 const std::vector<pasta_preparada> &preparadas, bool isolado)
 {
-	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
-	size_t ao_mesmo_tempo = nucleos > 0 ? static_cast<size_t>(nucleos) : 1;
+	size_t ao_mesmo_tempo = pastas_ao_mesmo_tempo();
 	size_t proxima = 0;
 	size_t rodando = 0;
+	std::vector<long> gasto(alunos->size(), 0);
 
 	std::fflush(stdout);
 	while (proxima < tarefas->size() || rodando > 0) {
 		while (proxima < tarefas->size() && rodando < ao_mesmo_tempo) {
 			tarefa &t = (*tarefas)[proxima++];
+			if (gasto[t.aluno] >= orcamento_pasta_ms) {
+				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
+				r.estado = situacao::travou;
+				r.problema = "não rodou: a pasta já gastou " +
+					     std::to_string(orcamento_pasta_ms / 1000) + " s";
+				continue;
+			}
 			t.resultado = std::tmpfile();
 			if (t.resultado == nullptr)
 				return false;
 			t.pid = fork();
 			if (t.pid == 0)
-				confere_tarefa(t, (*alunos)[t.aluno], isolado);
+				confere_tarefa(t, (*alunos)[t.aluno], preparadas[t.aluno], isolado);
 			rodando++;
 		}
+		if (rodando == 0)
+			continue;
 		int estado = 0;
 		pid_t pid = wait(&estado);
 		for (tarefa &t : *tarefas)
@@ -248,6 +293,7 @@ static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_alu
 					r.estado = situacao::falhou;
 					r.problema = "a conferência deste programa parou no meio";
 				}
+				gasto[t.aluno] += r.duracao_ms;
 			}
 	}
 	return true;
@@ -312,26 +358,26 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 	std::string original;
 	if (!le_arquivo(caminho, &original)) {
 		std::fprintf(stderr, "confere: não deu para ler a planilha %s: %s\n",
-			     nome_seguro(caminho).c_str(), std::strerror(errno));
+			     nome_visivel(caminho).c_str(), std::strerror(errno));
 		return false;
 	}
 	planilha_preenchida p = preenche_planilha(original, alunos, maxima);
 	if (!p.erro.empty()) {
-		std::fprintf(stderr, "confere: %s: %s\n", nome_seguro(caminho).c_str(),
+		std::fprintf(stderr, "confere: %s: %s\n", nome_visivel(caminho).c_str(),
 			     p.erro.c_str());
 		return false;
 	}
 	std::string destino = caminho_preenchido(caminho);
 	if (!grava(destino, p.texto)) {
 		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
-			     nome_seguro(destino).c_str(), std::strerror(errno));
+			     nome_visivel(destino).c_str(), std::strerror(errno));
 		return false;
 	}
 	std::fprintf(stderr, "confere: planilha %s: %d alunos com nota",
-		     nome_seguro(destino).c_str(), p.preenchidas);
+		     nome_visivel(destino).c_str(), p.preenchidas);
 	if (!p.sem_linha.empty())
 		std::fprintf(stderr, "; sem linha na planilha (ou sem número de participante): %s",
-			     nome_seguro(junta(p.sem_linha)).c_str());
+			     nome_visivel(junta(p.sem_linha)).c_str());
 	std::fprintf(stderr, ".\n");
 	if (p.sem_comentarios)
 		std::fprintf(stderr,
@@ -361,7 +407,7 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 				o.devolutiva + "/" + arquivo_do_aluno(nome_do_aluno(a), &usados);
 			if (!grava(caminho, devolutiva(a, maxima))) {
 				std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
-					     nome_seguro(caminho).c_str(), std::strerror(errno));
+					     nome_visivel(caminho).c_str(), std::strerror(errno));
 				ok = false;
 			}
 		}
@@ -373,7 +419,7 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 	for (const auto &[caminho, texto] : arquivos)
 		if (!caminho.empty() && !grava(caminho, texto)) {
 			std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
-				     nome_seguro(caminho).c_str(), std::strerror(errno));
+				     nome_visivel(caminho).c_str(), std::strerror(errno));
 			ok = false;
 		}
 	if (!o.planilha.empty())
@@ -408,8 +454,12 @@ int main(int argc, char **argv)
 	signal(SIGPIPE, SIG_IGN);
 
 	std::vector<tarefa> tarefas;
-	std::vector<resultado_aluno> alunos = prepara(o, &tarefas);
-	if (!roda_tarefas(&tarefas, &alunos, o.isolado))
+	std::vector<pasta_preparada> preparadas;
+	std::vector<resultado_aluno> alunos = prepara(o, &tarefas, &preparadas);
+	bool rodou = roda_tarefas(&tarefas, &alunos, preparadas, o.isolado);
+	for (const pasta_preparada &p : preparadas)
+		descarta_pasta_do_aluno(p.copia);
+	if (!rodou)
 		return status_erro;
 
 	o.relatorio.largura = largura_da_tela();

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ struct ligacao {
 	int leitura = -1; // a tela do programa
 	int erro = -1;
 	bool terminal = false;
+	bool transbordou = false; // escreveu mais que o maximo de um passo e foi morto
 };
 
 // Bastante para uma maquina lenta; so pega um programa que nunca chega. O confere, com o
@@ -37,6 +39,23 @@ static int espera_ms()
 constexpr int folga_ms = 100;
 // Basta para ver que houve erro; um programa descontrolado nao enche a memoria.
 constexpr size_t maximo_erro = 65536;
+// O que se guarda da tela num passo: nenhum dialogo chega perto; quem passa disto e morto.
+constexpr size_t maximo_tela = 1U << 20;
+// Bytes mostrados de uma tela ou de um erro numa falha; o resto so se conta.
+constexpr size_t bytes_mostrados = 600;
+
+static size_t maximo_do_passo()
+{
+	return std::min(maximo_tela, configuracao_atual().maximo_saida);
+}
+
+static std::string mostra(const std::string &bytes)
+{
+	if (bytes.size() <= bytes_mostrados)
+		return visivel(bytes);
+	return visivel(bytes.substr(0, bytes_mostrados)) + "... (" + std::to_string(bytes.size()) +
+	       " bytes)";
+}
 
 // O terminal troca cada \n por \r\n; os programas nunca escrevem \r, entao basta tira-lo.
 static std::string normaliza(const std::string &bruto)
@@ -63,6 +82,12 @@ static bool le_tela(int fd, int limite_ms, std::string *bruto)
 		return false; // EIO no terminal, 0 no tubo: o programa saiu
 	bruto->append(buf, static_cast<size_t>(n));
 	return true;
+}
+
+static bool tem_o_que_ler(int fd)
+{
+	struct pollfd p = {fd, POLLIN, 0};
+	return poll(&p, 1, 0) > 0;
 }
 
 // O processo e os seus descendentes: um programa pode ser um script que chama outro.
@@ -92,6 +117,16 @@ static bool lendo_entrada(pid_t pid)
 			return true;
 	}
 	return false;
+}
+
+// Por tubos: o programa parou para ler e nada do que se digitou esta a caminho? Entao nao
+// escreve mais nada antes da proxima resposta.
+static bool parado_sem_nada_a_ler(const ligacao *l)
+{
+	int pendentes = 0;
+	if (l->terminal || l->escrita == -1 || !lendo_entrada(l->pid))
+		return false;
+	return ioctl(l->escrita, FIONREAD, &pendentes) == 0 && pendentes == 0;
 }
 
 // Quantas chamadas read o programa e os seus processos ja fizeram; -1 se nao da para ver.
@@ -202,7 +237,8 @@ static bool mostrou(const passo &p, const std::string &tela)
 
 // Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
 // parou para ler e que nada mais apareceu. O terminal entrega o que se digita com atraso:
-// antes de olhar a espera, o programa tem de ter feito um read depois de "antes".
+// antes de olhar a espera, o programa tem de ter feito um read depois de "antes". Por
+// tubos, um programa que ja parou para ler sem mostrar o pedido nao o mostrara mais.
 static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, std::string *tela,
 			  std::vector<std::string> *falhas)
 {
@@ -219,6 +255,20 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 	       agora_ms() < fim) {
 		saido = saiu(l->pid);
 		aberta = le_tela(l->leitura, saido ? folga_ms : 50, &bruto);
+		if (bruto.size() > maximo_do_passo()) {
+			bruto.resize(maximo_do_passo());
+			l->transbordou = true;
+			mata(l->pid);
+			falhas->push_back("escreveu mais de " +
+					  std::to_string(maximo_do_passo() >> 20) +
+					  " MiB sem parar e foi morto");
+			*tela += normaliza(bruto);
+			return;
+		}
+		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(l)) {
+			le_tela(l->leitura, 0, &bruto);
+			break;
+		}
 	}
 	if (ultimo) {
 		if (!saido && aberta)
@@ -230,12 +280,16 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 			usleep(1000);
 		if (!lendo_entrada(l->pid))
 			falhas->push_back("o programa nao parou para ler");
-		le_tela(l->leitura, folga_ms, &bruto);
+		// Num tubo, o que o programa escreveu antes de parar ja esta nele; o terminal
+		// pode entrega-lo com atraso.
+		while (le_tela(l->leitura, l->terminal ? folga_ms : 0, &bruto) && !l->terminal &&
+		       bruto.size() <= maximo_do_passo() && tem_o_que_ler(l->leitura)) {
+		}
 	}
 	*tela += normaliza(bruto);
 	if (!mostrou(p, normaliza(bruto)))
-		falhas->push_back("devia mostrar " + visivel(p.mostra) + ", mostrou " +
-				  visivel(normaliza(bruto)));
+		falhas->push_back("devia mostrar " + mostra(p.mostra) + ", mostrou " +
+				  mostra(normaliza(bruto)));
 }
 
 std::vector<std::string> conversa(const dialogo &d, bool terminal)
@@ -244,7 +298,12 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	ligacao l;
 	std::string tela;
 	bool morto = false;
+	long comeco = agora_ms();
 
+	if (orcamento_esgotado(d.programa)) {
+		falhas.push_back("nao rodou: o programa ou a pasta ja gastou o seu tempo total");
+		return falhas;
+	}
 	if (!(terminal ? abre_terminal(d.programa, &l) : abre_tubos(d.programa, &l)) ||
 	    l.pid == -1) {
 		falhas.push_back("nao deu para iniciar o programa");
@@ -286,13 +345,15 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 		falhas.push_back("status " + std::to_string(e.status) + ", devia ser " +
 				 std::to_string(d.status));
 	if (!erro.empty())
-		falhas.push_back("escreveu na saida de erro: " + visivel(erro));
+		falhas.push_back("escreveu na saida de erro: " + mostra(erro));
 	if (!e.violacao.empty())
 		falhas.push_back(e.violacao);
 	if (l.escrita != -1 && l.escrita != l.leitura)
 		close(l.escrita);
 	close(l.leitura);
 	close(l.erro);
+	e.relogio_ms = agora_ms() - comeco;
+	desconta(d.programa, e);
 	return falhas;
 }
 

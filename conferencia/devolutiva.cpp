@@ -269,7 +269,7 @@ static std::string trecho_do_programa(const resultado_programa &p)
 
 std::string devolutiva(const resultado_aluno &a, double nota_maxima)
 {
-	std::string r = "Devolutiva de " + nome_seguro(nome_do_aluno(a)) + "\n";
+	std::string r = "Devolutiva de " + nome_visivel(nome_do_aluno(a)) + "\n";
 	r += "Nota: " + nota_escrita(nota_do_aluno(a, nota_maxima), ',') + " de " +
 	     escala_escrita(nota_maxima) + "\n\n";
 	r += "Cada programa foi conferido em comportamentos; um comportamento passa quando "

@@ -23,6 +23,13 @@ std::string anomalia(const execucao &e)
 {
 	if (!e.violacao.empty())
 		return e.violacao;
+	if (e.orcamento_esgotado)
+		return "não rodou: o programa já gastou " +
+		       segundos(static_cast<int>(configuracao_atual().orcamento_programa_ms)) +
+		       " nesta conferência";
+	if (e.sem_memoria)
+		return "passou de " + std::to_string(limites_de_programa.memoria_mib) +
+		       " MiB de memória e foi morto";
 	if (e.transbordou)
 		return "escreveu mais de 1 MiB sem parar e foi morto";
 	if (e.estourou)
@@ -56,21 +63,28 @@ static execucao_vista vista(const std::string &entrada, const molde &m, int stat
 	return v;
 }
 
+// Bytes mostrados de cada saida na explicacao de uma falha.
+constexpr size_t bytes_na_explicacao = 200;
+
+static std::string mostra_curto(const std::string &bytes)
+{
+	if (bytes.size() <= bytes_na_explicacao)
+		return visivel(bytes);
+	return visivel(bytes.substr(0, bytes_na_explicacao)) + "...";
+}
+
 // Roda de novo, noutras condicoes, um caso cuja saida mostra escolhas do programa: um valor
 // definido sai igual nas duas.
 static std::string muda_de_uma_para_outra(const std::string &programa, const caso &c,
 					  const execucao &primeira)
 {
-	configuracao antes = configuracao_atual();
-	configuracao outra = antes;
-	outra.enchimento = enchimento_da_segunda;
-	usa_configuracao(outra);
+	usa_enchimento(enchimento_da_segunda);
 	execucao segunda = executa(programa, c.entrada);
-	usa_configuracao(antes);
+	usa_enchimento(0);
 	if (segunda.saida == primeira.saida && segunda.status == primeira.status)
 		return "";
-	return "a saída mudou de uma execução para outra (" + visivel(primeira.saida) + " e " +
-	       visivel(segunda.saida) +
+	return "a saída mudou de uma execução para outra (" + mostra_curto(primeira.saida) + " e " +
+	       mostra_curto(segunda.saida) +
 	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
 }
 

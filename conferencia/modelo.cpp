@@ -460,13 +460,14 @@ static bool cumpre(const previsao &p, const execucao &e)
 	return encaixa(m, e.saida, true).cabe && (m.status_livre || e.status == p.status);
 }
 
-// Roda uma entrada e confere com a previsao; verdadeiro se bateu, senao preenche a falha.
-static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f)
+// Confere com a previsao o que o programa fez com a entrada; verdadeiro se bateu, senao
+// preenche a falha.
+static bool confere_obtida(const conferencia &c, const std::string &entrada, const execucao &e,
+			   falha_do_modelo *f)
 {
 	leitor l;
 	l.dados = como_o_programa_le(entrada);
 	previsao p = c.prever(l);
-	execucao e = executa(c.programa, entrada);
 	if (cumpre(p, e))
 		return true;
 	f->falhou = true;
@@ -478,6 +479,12 @@ static bool confere_entrada(const conferencia &c, const std::string &entrada, fa
 	return false;
 }
 
+// Roda uma entrada e a confere com a previsao.
+static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f)
+{
+	return confere_obtida(c, entrada, executa(c.programa, entrada), f);
+}
+
 falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente)
 {
 	falha_do_modelo f;
@@ -485,12 +492,21 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 		if (programa != c.programa)
 			continue;
 		sorteio s{std::mt19937(semente)};
-		for (int k = 0; k < sorteios; k++) {
-			std::string entrada =
-				c.ficha ? s.entrada_de_ficha() : s.entrada_de_letras();
-			f.sorteios = k + 1;
-			if (!confere_entrada(c, entrada, &f))
-				return f;
+		// Os sorteios rodam aos pares, mas se conferem na ordem: a falha relatada e a
+		// primeira, como se rodassem um depois do outro.
+		for (int k = 0; k < sorteios;) {
+			std::vector<std::string> entradas;
+			while (entradas.size() < execucoes_juntas &&
+			       k + static_cast<int>(entradas.size()) < sorteios)
+				entradas.push_back(c.ficha ? s.entrada_de_ficha()
+							   : s.entrada_de_letras());
+			std::vector<execucao> obtidas =
+				executa_juntas(c.programa, entradas, execucoes_juntas);
+			for (size_t j = 0; j < entradas.size(); j++, k++) {
+				f.sorteios = k + 1;
+				if (!confere_obtida(c, entradas[j], obtidas[j], &f))
+					return f;
+			}
 		}
 	}
 	return f;

@@ -174,7 +174,7 @@ static std::vector<std::string> ausentes(const resultado_aluno &a)
 
 static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_relatorio &o)
 {
-	std::string r = "== " + nome_seguro(a.nome) + "\n";
+	std::string r = "== " + nome_visivel(a.nome) + "\n";
 	if (!a.erro.empty())
 		return r + "ERRO: a pasta " + a.erro + "\n\n";
 	if (!achou_algum(a)) {
@@ -206,7 +206,7 @@ static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_r
 
 static std::string resumo_do_aluno(const resultado_aluno &a)
 {
-	std::string r = nome_seguro(a.nome) + ": ";
+	std::string r = nome_visivel(a.nome) + ": ";
 	if (!a.erro.empty())
 		return r + "ERRO: a pasta " + a.erro;
 	if (!achou_algum(a))
@@ -264,7 +264,7 @@ static std::string matriz(const std::vector<resultado_aluno> &alunos, const opco
 	cabeca.push_back("nota");
 	linhas.push_back(cabeca);
 	for (const resultado_aluno &a : alunos) {
-		std::vector<std::string> l = {corta(nome_seguro(a.nome), maior_nome_na_matriz)};
+		std::vector<std::string> l = {corta(nome_visivel(a.nome), maior_nome_na_matriz)};
 		for (const resultado_programa &p : a.programas) {
 			std::string v = veredito_curto(p);
 			if (p.estado == situacao::falhou || p.estado == situacao::travou)
@@ -298,7 +298,8 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 {
 	std::string r;
 	if (o.sem_isolamento)
-		r += "ATENÇÃO: os programas rodaram SEM ISOLAMENTO (--sem-isolamento)\n";
+		r += "SEM ISOLAMENTO: os programas dos alunos rodaram soltos, com os direitos de "
+		     "quem confere\n";
 	r += matriz(alunos, o);
 	if (o.resumo)
 		return r;
@@ -307,6 +308,6 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 		r += corta_linhas(detalhes_do_aluno(a, o), o.largura);
 	r += "Resumo:\n";
 	for (const resultado_aluno &a : alunos)
-		r += resumo_do_aluno(a) + (o.sem_isolamento ? " [sem isolamento]" : "") + "\n";
+		r += resumo_do_aluno(a) + (o.sem_isolamento ? " [SEM ISOLAMENTO]" : "") + "\n";
 	return r;
 }

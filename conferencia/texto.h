@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-// Um nome vindo de fora (pasta, arquivo, Moodle) pronto para a tela: os bytes de controle, os
-// de direcao de texto e o UTF-8 invalido vao escapados; o resto, acentos inclusive, fica.
-std::string nome_seguro(const std::string &nome);
-
 // Quantos caracteres o texto em UTF-8 tem.
 size_t caracteres(const std::string &texto);
 

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -20,117 +18,15 @@
 #include <unistd.h>
 
 #include "casos.h"
+#include "confere_comum.h"
 #include "isolamento.h"
 #include "processo.h"
 
-// Sem Landlock ou sem espacos de nomes, o confere recusa: o que dependeria do isolamento
-// e pulado, como a conversa sem pseudo-terminal.
-#define PULA_SEM_ISOLAMENTO()                                                                      \
-	do {                                                                                       \
-		std::string falta = falta_para_isolar();                                           \
-		if (!falta.empty())                                                                \
-			GTEST_SKIP() << "esta maquina nao isola: " << falta;                       \
-	} while (false)
-
-struct resultado_confere {
-	std::string relatorio; // saida padrao e de erro juntas
-	int status = -1;
-};
-
-// Roda o confere com o ambiente e os argumentos dados, pelo shell.
-static resultado_confere roda_confere(const std::string &argumentos,
-				      const std::string &ambiente = "")
-{
-	resultado_confere r;
-	std::string comando = ambiente + " " + FERRAMENTA_CONFERE + " " + argumentos + " 2>&1";
-	FILE *f = popen(comando.c_str(), "r");
-	if (f == nullptr)
-		return r;
-	char buf[4096];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-		r.relatorio.append(buf, n);
-	int estado = pclose(f);
-	r.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-	return r;
-}
-
-// As pastas destes testes ficam no /tmp: quem confere como root roda os programas como
-// nobody, que precisa chegar ate elas, e a pasta da construcao pode estar fechada a ele.
-static std::string raiz()
-{
-	static std::string r;
-	if (r.empty()) {
-		std::string modelo = "/tmp/confere-testes-XXXXXX";
-		if (mkdtemp(modelo.data()) != nullptr)
-			r = modelo;
-		chmod(r.c_str(), 0755);
-	}
-	return r;
-}
-
-class apaga_a_raiz : public testing::Environment
-{
-      public:
-	void TearDown() override
-	{
-		std::string comando = "rm -rf '" + raiz() + "'";
-		EXPECT_EQ(std::system(comando.c_str()), 0);
-	}
-};
-
-static const testing::Environment *const apaga =
-	testing::AddGlobalTestEnvironment(new apaga_a_raiz);
-
-// Uma pasta de rascunho nova.
-static std::string pasta_nova(const std::string &nome)
-{
-	std::string p = raiz() + "/" + nome;
-	std::string comando = "rm -rf '" + p + "' && mkdir -p '" + p + "'";
-	EXPECT_EQ(std::system(comando.c_str()), 0);
-	chmod(p.c_str(), 0755);
-	return p;
-}
-
-static void escreve(const std::string &caminho, const std::string &texto, mode_t modo = 0755)
-{
-	std::ofstream f(caminho);
-	f << texto;
-	f.close();
-	chmod(caminho.c_str(), modo);
-}
-
-static void copia(const std::string &de, const std::string &para)
-{
-	std::string comando = "cp '" + de + "' '" + para + "'";
-	ASSERT_EQ(std::system(comando.c_str()), 0);
-}
-
-// O script com cada marcador trocado pelo seu valor.
-static std::string preenche(std::string script,
-			    const std::vector<std::pair<std::string, std::string>> &trocas)
-{
-	for (const auto &[de, para] : trocas)
-		for (size_t k; (k = script.find(de)) != std::string::npos;)
-			script.replace(k, de.size(), para);
-	return script;
-}
-
-static bool existe(const std::string &caminho)
-{
-	struct stat st;
-	return stat(caminho.c_str(), &st) == 0;
-}
-
-static std::string programa_do_projeto(const std::string &p)
-{
-	return configuracao_da_suite().pasta + "/" + p;
-}
-
-// Os programas ASan leem o /proc, que o isolamento fecha: a suite os confere sem ele.
+// Os programas com sanitizador reservam terabytes de memoria virtual: isolados, so rodam
+// quando um cgroup conta a memoria; sem ele, a suite os confere soltos.
 static std::string opcoes_do_projeto()
 {
-	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento" : "";
+	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
 }
 
 TEST(confere, passa_os_programas_do_projeto)
@@ -203,7 +99,7 @@ TEST(confere, reprova_versoes_erradas)
 		escreve(pasta + "/" + v.programa,
 			preenche(v.script, {{"REAL", real}, {"MORRE", "morre_por_sinal"}}));
 	}
-	copia(MORRE_POR_SINAL, pasta + "/morre_por_sinal");
+	copia(HOSTIL_MORRE_POR_SINAL, pasta + "/morre_por_sinal");
 
 	resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
@@ -237,26 +133,6 @@ static const hostil hostis[] = {
 	{"arquivo", "#!/bin/sh\nyes > grande\nls -l grande\n"},
 	{"mata_quem_confere", "#!/bin/sh\nkill -9 0\nkill -9 -1\necho vivo\n"},
 };
-
-// Quantos processos vivos tem o marcador na linha de comando.
-static int processos_com(const std::string &marcador)
-{
-	int n = 0;
-	DIR *d = opendir("/proc");
-	if (d == nullptr)
-		return -1;
-	while (dirent *e = readdir(d)) {
-		std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline");
-		std::string linha;
-		std::getline(f, linha, '\0');
-		std::string resto;
-		std::getline(f, resto, '\0');
-		if (resto == marcador)
-			n++;
-	}
-	closedir(d);
-	return n;
-}
 
 TEST(confere, isola_programas_hostis)
 {
@@ -292,7 +168,7 @@ TEST(confere, isola_programas_hostis)
 	chmod(caminho_socket.c_str(), 0777);
 	ASSERT_EQ(listen(escuta_unix, 16), 0);
 	std::string pasta_unix = pasta_nova("hostil_conecta_unix");
-	copia(CONECTA_UNIX, pasta_unix + "/maiusculas_simples");
+	copia(HOSTIL_CONECTA_UNIX, pasta_unix + "/maiusculas_simples");
 	escreve(pasta_unix + "/caminho", caminho_socket + "\n", 0644);
 
 	std::string pastas = " " + pasta_unix;
@@ -338,20 +214,101 @@ TEST(confere, isola_programas_hostis)
 	EXPECT_FALSE(existe(raiz() + "/hostil_arquivo/grande"));
 }
 
-// Solto, sem o espaco de nomes: o aviso, e ainda assim nenhum filho sobra, nem um que
-// segura os tubos abertos depois que o programa saiu.
-TEST(confere, sem_isolamento_avisa_e_nao_deixa_filhos)
+// Solto, sem o espaco de nomes: o aviso em destaque, a marca no relatorio, e ainda assim
+// nenhum filho sobra, nem um que segura os tubos abertos depois que o programa saiu, nem
+// um que fez setsid ou se desligou duas vezes. Com um cgroup, ele os acha; sem nenhum,
+// quem confere adota os orfaos.
+TEST(confere, sem_isolamento_avisa_marca_e_nao_deixa_filhos)
 {
 	std::string pasta = pasta_nova("aviso");
 	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
-	escreve(pasta + "/maiusculas_por_letra", "#!/bin/sh\nsleep 876543 &\necho fim\n");
-	resultado_confere r = roda_confere("--sem-isolamento " + pasta);
-	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("ATENÇÃO: --sem-isolamento"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("maiusculas_por_letra: FALHOU"), std::string::npos)
-		<< r.relatorio;
-	EXPECT_EQ(processos_com("876543"), 0) << "processos do programa sobreviveram";
+	escreve(pasta + "/maiusculas_por_letra",
+		"#!/bin/sh\nsleep 876543 &\nsetsid sleep 876544 &\n"
+		"(setsid sh -c 'sleep 876545 & exit' &)\necho fim\n");
+	for (const char *ambiente : {"", "CONFERE_SEM_CGROUP=1"}) {
+		SCOPED_TRACE(ambiente);
+		resultado_confere r = roda_confere("--sem-isolamento " + pasta, ambiente);
+		EXPECT_EQ(r.status, 1) << r.relatorio;
+		EXPECT_NE(r.relatorio.find("ATENÇÃO: --sem-isolamento"), std::string::npos)
+			<< r.relatorio;
+		EXPECT_EQ(
+			r.relatorio.find("SEM ISOLAMENTO: os programas dos alunos rodaram soltos"),
+			r.relatorio.find("SEM ISOLAMENTO"))
+			<< r.relatorio;
+		// A linha de resumo da pasta tambem diz.
+		std::string resumo;
+		for (const std::string &l : linhas(r.relatorio))
+			if (l.find("aviso: FALHOU (1 de 2 programas: maiusculas_por_letra)") !=
+			    std::string::npos)
+				resumo = l;
+		EXPECT_EQ(resumo.substr(resumo.size() - std::min<size_t>(resumo.size(), 17)),
+			  " [SEM ISOLAMENTO]")
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos)
+			<< r.relatorio;
+		for (const char *marcador : {"876543", "876544", "876545"})
+			EXPECT_EQ(processos_com(marcador), 0)
+				<< marcador << ": processos do programa sobreviveram";
+	}
+}
+
+// As opcoes vem antes da primeira pasta; depois dela, ou depois de --, tudo e pasta. Uma
+// opcao que e tambem uma pasta daqui (o "*" numa turma a traria) e recusada: nao se sabe
+// o que o professor quis.
+struct chamada {
+	const char *nome;
+	const char *argumentos; // TURMA e a pasta da turma, onde o confere roda
+	int status;
+	const char *na_saida; // no comeco da saida padrao
+	const char *no_erro;  // na saida de erro
+	bool isolado;         // a pasta "--sem-isolamento" rodou isolada
+	bool na_turma = true; // roda na pasta da turma, ao lado da pasta "--sem-isolamento"
+};
+
+static const chamada chamadas[] = {
+	{"--help", "--help", 0, "uso: confere", "", true},
+	{"-h", "-h", 0, "uso: confere", "", true},
+	{"opcao desconhecida", "--isolamento-fraco ana", 2, "", "opção desconhecida", true},
+	{"sem pastas", "", 2, "", "uso: confere", true},
+	{"opcao depois da pasta e pasta", "ana --sem-isolamento", 1, "== ana", "", true},
+	{"-- encerra as opcoes", "-- --sem-isolamento ana", 1, "== --sem-isolamento", "", true},
+	{"o * da turma", "--sem-isolamento ana", 2, "", "é uma opção e também uma pasta", true},
+	{"pasta com ./", "./--sem-isolamento", 1, "== ./--sem-isolamento", "", true},
+	{"opcao de verdade", "--sem-isolamento TURMA/ana", 0,
+	 "SEM ISOLAMENTO: os programas dos alunos rodaram soltos", "ATENÇÃO", false, false},
+};
+
+TEST(confere, opcoes_so_antes_das_pastas)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("turma_opcoes");
+	std::string fora = raiz() + "/escrito_pela_pasta_opcao";
+	mkdir((turma + "/ana").c_str(), 0755);
+	copia(programa_do_projeto("maiusculas_simples"), turma + "/ana/maiusculas_simples");
+	mkdir((turma + "/--sem-isolamento").c_str(), 0755);
+	escreve(turma + "/--sem-isolamento/maiusculas_simples",
+		"#!/bin/sh\necho x > '" + fora + "'\n");
+	for (const chamada &c : chamadas) {
+		SCOPED_TRACE(c.nome);
+		unlink(fora.c_str());
+		std::string erro;
+		resultado_confere r = roda_confere(preenche(c.argumentos, {{"TURMA", turma}}), "",
+						   c.na_turma ? turma : "", &erro);
+		EXPECT_EQ(r.status, c.status) << r.relatorio << erro;
+		// A marca de sem isolamento abre o relatorio; a pasta tem o seu trecho nele.
+		std::string na_saida = c.na_saida;
+		if (na_saida.compare(0, 3, "== ") == 0)
+			EXPECT_NE(r.relatorio.find("\n" + na_saida + "\n"), std::string::npos)
+				<< r.relatorio;
+		else
+			EXPECT_EQ(r.relatorio.compare(0, na_saida.size(), na_saida), 0)
+				<< r.relatorio;
+		EXPECT_NE(erro.find(c.no_erro), std::string::npos) << erro;
+		if (c.isolado)
+			EXPECT_FALSE(existe(fora)) << "a pasta --sem-isolamento rodou solta";
+		if (std::string(c.no_erro).empty() && c.isolado)
+			EXPECT_EQ(erro, "");
+	}
 }
 
 // Versoes de alunos: as certas fazem outras escolhas onde as regras deixam; as erradas
@@ -464,29 +421,6 @@ TEST(confere, problemas_de_quem_confere_dao_erro_claro)
 	}
 }
 
-// Depois da primeira pasta tudo e pasta: uma chamada --sem-isolamento nao desliga nada.
-TEST(confere, opcoes_so_antes_das_pastas)
-{
-	PULA_SEM_ISOLAMENTO();
-	std::string turma = pasta_nova("turma_com_opcao");
-	for (const char *nome : {"ana", "--sem-isolamento"}) {
-		std::string pasta = turma + "/" + nome;
-		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
-		// Um programa sem sanitizador, que roda isolado em qualquer construcao.
-		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_simples_zero",
-		      pasta + "/maiusculas_simples");
-	}
-	resultado_confere r = roda_confere("ana --sem-isolamento", "cd '" + turma + "' &&");
-	EXPECT_EQ(r.status, 0) << r.relatorio;
-	EXPECT_EQ(r.relatorio.find("SEM ISOLAMENTO"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("\n--sem-isolamento: passou (1 de 1 programas)"),
-		  std::string::npos)
-		<< r.relatorio;
-	r = roda_confere("-- --sem-isolamento", "cd '" + turma + "' &&");
-	EXPECT_EQ(r.status, 0) << r.relatorio;
-	EXPECT_EQ(r.relatorio.find("SEM ISOLAMENTO"), std::string::npos) << r.relatorio;
-}
-
 // Arquivos com o nome certo que esta maquina nao roda: o relatorio diz por que, em
 // palavras, e nao como uma falha do isolamento.
 struct arquivo_que_nao_roda {
@@ -553,13 +487,6 @@ TEST(confere, nomes_proximos_so_com_aceita_nomes)
 	EXPECT_NE(r.relatorio.find("conferido com o nome próximo \"Maiusculas_Validadas\""),
 		  std::string::npos)
 		<< r.relatorio;
-}
-
-static std::string le(const std::string &caminho)
-{
-	std::ifstream f(caminho, std::ios::binary);
-	std::string r((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-	return r;
 }
 
 // A nota de cada aluno no CSV do confere: a terceira coluna da linha que comeca pelo nome.
