@@ -1070,6 +1070,19 @@ bool tem_sanitizador(const std::string &pasta)
 	return tem;
 }
 
+std::string prepara_pasta_de_saida(std::string *erro)
+{
+	std::string pasta = pasta_de_trabalho_de_fora() + "/confere-saida-XXXXXX";
+	// Como root, a pasta passa ao nobody, que escreve nela; o root le qualquer uma.
+	if (mkdtemp(pasta.data()) == nullptr ||
+	    (como_root() && chown(pasta.c_str(), uid_nobody, gid_nobody) != 0)) {
+		*erro = std::string("nao deu para criar a pasta de saida: ") + std::strerror(errno);
+		rmdir(pasta.c_str());
+		return "";
+	}
+	return pasta;
+}
+
 static void apaga_arvore(int pai, const char *nome)
 {
 	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
