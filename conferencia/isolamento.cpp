@@ -16,9 +16,9 @@
 //   ganhar num exec.
 // - Chamadas negadas pelo filtro: as do chaveiro, bpf, perf_event_open, userfaultfd,
 //   io_uring, mount e as suas irmas, novos espacos de nomes, kexec, modulos, reboot, swap,
-//   o SysV IPC e o memfd_create, que guardariam memoria fora de qualquer limite, e
-//   open_by_handle_at. O ptrace fica: so alcanca os processos da propria execucao, e o
-//   LeakSanitizer precisa dele.
+//   o SysV IPC, as filas do POSIX e o memfd_create, que guardariam memoria fora de
+//   qualquer limite, e open_by_handle_at. O ptrace fica: so alcanca os processos da
+//   propria execucao, e o LeakSanitizer precisa dele.
 // - Ambiente: so PATH, LANG=C, HOME, TMPDIR e o que o pedido acrescentar; nenhum
 //   descritor alem de 0, 1 e 2.
 // - Recursos: a memoria da execucao inteira (todos os processos, o rascunho e o que o
@@ -1172,14 +1172,17 @@ long encerra_rastreio(const rastreio &r)
 	g.pids = r.v1;
 	long cpu = cpu_do_grupo(g);
 	desfaz_o_grupo(g);
+	// A lista do /proc pode perder um orfao que muda de pai agora: quem diz se sobrou algum
+	// filho e o wait. Quem adota orfaos nao tem outros filhos neste momento.
 	for (int vez = 0; r.adota_orfaos && vez < esperas_de_limpeza; vez++) {
 		std::vector<pid_t> filhos = meus_filhos();
-		if (filhos.empty())
-			break;
 		for (pid_t f : filhos)
 			kill(f, SIGKILL);
-		for (pid_t f : filhos)
-			waitpid(f, nullptr, 0);
+		pid_t colhido = waitpid(-1, nullptr, filhos.empty() ? WNOHANG : 0);
+		if (colhido == -1 && errno == ECHILD)
+			break;
+		if (colhido == 0)
+			usleep(espera_de_limpeza_us);
 	}
 	return cpu;
 }
