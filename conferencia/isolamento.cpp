@@ -16,9 +16,9 @@
 //   ganhar num exec.
 // - Chamadas negadas pelo filtro: as do chaveiro, bpf, perf_event_open, userfaultfd,
 //   io_uring, mount e as suas irmas, novos espacos de nomes, kexec, modulos, reboot, swap,
-//   o SysV IPC e o memfd_create, que guardariam memoria fora de qualquer limite, e
-//   open_by_handle_at. O ptrace fica: so alcanca os processos da propria execucao, e o
-//   LeakSanitizer precisa dele.
+//   o SysV IPC, as filas do POSIX e o memfd_create, que guardariam memoria fora de
+//   qualquer limite, e open_by_handle_at. O ptrace fica: so alcanca os processos da
+//   propria execucao, e o LeakSanitizer precisa dele.
 // - Ambiente: so PATH, LANG=C, HOME, TMPDIR e o que o pedido acrescentar; nenhum
 //   descritor alem de 0, 1 e 2.
 // - Recursos: a memoria da execucao inteira (todos os processos, o rascunho e o que o
@@ -62,7 +62,7 @@
 constexpr uid_t uid_nobody = 65534;
 constexpr gid_t gid_nobody = 65534;
 
-constexpr long mib = 1024 * 1024;
+constexpr long mib = 1024L * 1024L;
 
 // O bwrap e dois processos seus (o de fora e o primeiro do espaco de processos) alem dos
 // do programa: contam nos limites de processos.
@@ -201,11 +201,11 @@ static bool todos_alcancam(const std::string &pasta)
 	for (size_t k = 0; k != std::string::npos; k = pasta.find('/', k + 1)) {
 		std::string parte = k == 0 ? "/" : pasta.substr(0, k);
 		struct stat st;
-		if (stat(parte.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+		if (stat(parte.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
 			return false;
 	}
 	struct stat st;
-	return stat(pasta.c_str(), &st) == 0 && (st.st_mode & S_IXOTH);
+	return stat(pasta.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) != 0;
 }
 
 // Onde pôr os rascunhos e as copias: o TMPDIR, se o usuario do isolamento chega nele.
@@ -280,13 +280,17 @@ static std::string montagem_do_cgroup(const std::string &controlador)
 	std::istringstream linhas(le_arquivo_pequeno("/proc/self/mountinfo"));
 	std::string linha;
 	while (std::getline(linhas, linha)) {
+		// id pai dispositivo raiz ponto opcoes [campos opcionais] - tipo fonte opcoes
 		std::istringstream campos(linha);
-		std::string id, pai, dev, raiz, ponto, campo;
-		campos >> id >> pai >> dev >> raiz >> ponto;
+		std::string campo;
+		std::string raiz;
+		std::string ponto;
+		campos >> campo >> campo >> campo >> raiz >> ponto;
 		while (campos >> campo && campo != "-") {
 		}
-		std::string tipo, fonte, opcoes;
-		campos >> tipo >> fonte >> opcoes;
+		std::string tipo;
+		std::string opcoes;
+		campos >> tipo >> campo >> opcoes;
 		if (raiz != "/")
 			continue;
 		if (controlador.empty() && tipo == "cgroup2")
@@ -330,9 +334,7 @@ static bool cria_se_pode(const std::string &pasta)
 static bool tem_controladores(const std::string &pasta)
 {
 	std::string c = " " + le_arquivo_pequeno(pasta + "/cgroup.subtree_control");
-	for (char &x : c)
-		if (x == '\n')
-			x = ' ';
+	std::replace(c.begin(), c.end(), '\n', ' ');
 	return c.find(" memory ") != std::string::npos && c.find(" pids ") != std::string::npos;
 }
 
@@ -632,7 +634,7 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 	limita(aviso, RLIMIT_FSIZE, static_cast<rlim_t>(l.arquivo_mib * mib));
 	limita(aviso, RLIMIT_NOFILE, static_cast<rlim_t>(l.descritores));
 	if (!p.tarefas_no_grupo)
-		limita(aviso, RLIMIT_NPROC, static_cast<rlim_t>(l.processos + processos_do_bwrap));
+		limita(aviso, RLIMIT_NPROC, static_cast<rlim_t>(l.processos) + processos_do_bwrap);
 	limita(aviso, RLIMIT_CORE, 0);
 	limita(aviso, RLIMIT_MSGQUEUE, 0);
 	// Sem cgroup, a memoria da execucao se reparte entre os seus processos.
@@ -913,6 +915,36 @@ static bool copia_arquivo(int de, int para, const std::string &nome, copia_em_cu
 	return n == 0;
 }
 
+static bool copia_pasta(int de, int para, const std::string &nome, copia_em_curso *c);
+
+// Copia uma entrada ja aberta (fd) para o nome n em "para": uma pasta, com o que ela tem,
+// ou um arquivo comum, executavel ou nao; o resto fica de fora.
+static bool copia_entrada(int fd, const struct stat &st, int para, const std::string &n,
+			  const std::string &caminho, copia_em_curso *c)
+{
+	bool ok = true;
+	if (S_ISDIR(st.st_mode)) {
+		ok = mkdirat(para, n.c_str(), 0750) == 0;
+		int sub = ok ? openat(para, n.c_str(),
+				      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+			     : -1;
+		ok = ok && sub != -1 && fchown(sub, static_cast<uid_t>(-1), c->grupo) == 0 &&
+		     copia_pasta(fd, sub, caminho, c);
+		if (sub != -1)
+			close(sub);
+	} else if (S_ISREG(st.st_mode)) {
+		mode_t modo = (st.st_mode & 0111) != 0 ? 0750 : 0640;
+		int novo = openat(para, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
+		ok = novo != -1 && fchown(novo, static_cast<uid_t>(-1), c->grupo) == 0 &&
+		     fchmod(novo, modo) == 0 && copia_arquivo(fd, novo, caminho, c);
+		if (novo != -1)
+			close(novo);
+	}
+	if (!ok && c->erro.empty())
+		c->erro = caminho + ": " + std::strerror(errno);
+	return ok;
+}
+
 // Copia o conteudo da pasta "de" para a pasta "para", ambas ja abertas; os nomes so
 // servem para as mensagens.
 static bool copia_pasta(int de, int para, const std::string &nome, copia_em_curso *c)
@@ -934,41 +966,19 @@ static bool copia_pasta(int de, int para, const std::string &nome, copia_em_curs
 			ok = false;
 			break;
 		}
-		std::string caminho = nome + "/" + n;
+		std::string caminho = nome;
+		caminho += "/";
+		caminho += n;
 		// Sem seguir links, e sem travar num fifo: so arquivos comuns e pastas passam.
 		int fd = openat(de, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 		if (fd == -1 && (errno == ELOOP || errno == ENXIO))
 			continue;
 		struct stat st;
-		if (fd == -1 || fstat(fd, &st) != 0) {
-			c->erro = caminho + ": " + std::strerror(errno);
-			if (fd != -1)
-				close(fd);
-			ok = false;
-			break;
-		}
-		if (S_ISDIR(st.st_mode)) {
-			ok = mkdirat(para, n.c_str(), 0750) == 0;
-			int sub = ok ? openat(para, n.c_str(),
-					      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-				     : -1;
-			ok = ok && sub != -1 &&
-			     fchown(sub, static_cast<uid_t>(-1), c->grupo) == 0 &&
-			     copia_pasta(fd, sub, caminho, c);
-			if (sub != -1)
-				close(sub);
-		} else if (S_ISREG(st.st_mode)) {
-			mode_t modo = (st.st_mode & 0111) ? 0750 : 0640;
-			int novo = openat(para, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-					  modo);
-			ok = novo != -1 && fchown(novo, static_cast<uid_t>(-1), c->grupo) == 0 &&
-			     fchmod(novo, modo) == 0 && copia_arquivo(fd, novo, caminho, c);
-			if (novo != -1)
-				close(novo);
-		}
+		ok = fd != -1 && fstat(fd, &st) == 0 && copia_entrada(fd, st, para, n, caminho, c);
 		if (!ok && c->erro.empty())
 			c->erro = caminho + ": " + std::strerror(errno);
-		close(fd);
+		if (fd != -1)
+			close(fd);
 		if (!ok)
 			break;
 	}
@@ -1060,6 +1070,19 @@ bool tem_sanitizador(const std::string &pasta)
 	return tem;
 }
 
+std::string prepara_pasta_de_saida(std::string *erro)
+{
+	std::string pasta = pasta_de_trabalho_de_fora() + "/confere-saida-XXXXXX";
+	// Como root, a pasta passa ao nobody, que escreve nela; o root le qualquer uma.
+	if (mkdtemp(pasta.data()) == nullptr ||
+	    (como_root() && chown(pasta.c_str(), uid_nobody, gid_nobody) != 0)) {
+		*erro = std::string("nao deu para criar a pasta de saida: ") + std::strerror(errno);
+		rmdir(pasta.c_str());
+		return "";
+	}
+	return pasta;
+}
+
 static void apaga_arvore(int pai, const char *nome)
 {
 	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -1149,14 +1172,17 @@ long encerra_rastreio(const rastreio &r)
 	g.pids = r.v1;
 	long cpu = cpu_do_grupo(g);
 	desfaz_o_grupo(g);
+	// A lista do /proc pode perder um orfao que muda de pai agora: quem diz se sobrou algum
+	// filho e o wait. Quem adota orfaos nao tem outros filhos neste momento.
 	for (int vez = 0; r.adota_orfaos && vez < esperas_de_limpeza; vez++) {
 		std::vector<pid_t> filhos = meus_filhos();
-		if (filhos.empty())
-			break;
 		for (pid_t f : filhos)
 			kill(f, SIGKILL);
-		for (pid_t f : filhos)
-			waitpid(f, nullptr, 0);
+		pid_t colhido = waitpid(-1, nullptr, filhos.empty() ? WNOHANG : 0);
+		if (colhido == -1 && errno == ECHILD)
+			break;
+		if (colhido == 0)
+			usleep(espera_de_limpeza_us);
 	}
 	return cpu;
 }

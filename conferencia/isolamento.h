@@ -26,8 +26,9 @@ struct limites_isolados {
 // Um programa de console: le, escreve e termina em milissegundos.
 constexpr limites_isolados limites_de_programa = {10, 3000, 512, 4, 4, 8, 256, 64};
 
-// O g++ sobre o fonte de um aluno: cc1plus, as e ld, um de cada vez.
-constexpr limites_isolados limites_de_compilacao = {60, 30000, 1024, 16, 256, 256, 4096, 256};
+// O g++ sobre o fonte de um aluno: o driver e cc1plus, as ou ld, um de cada vez. Sem
+// cgroup, cada processo tem 256 MiB de memoria virtual.
+constexpr limites_isolados limites_de_compilacao = {60, 30000, 1024, 4, 256, 256, 4096, 256};
 
 // Execucoes de uma mesma pasta ao mesmo tempo (os sorteios do modelo): cada uma com o seu
 // orcamento de memoria.
@@ -85,8 +86,12 @@ std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro);
 // Algum arquivo da pasta traz o runtime de um sanitizador (ASan, UBSan, LSan, TSan)?
 bool tem_sanitizador(const std::string &pasta);
 
-// Apaga a copia feita por prepara_pasta_do_aluno.
+// Apaga a copia feita por prepara_pasta_do_aluno, ou a pasta de prepara_pasta_de_saida.
 void descarta_pasta_do_aluno(const std::string &copia);
+
+// Uma pasta nova e vazia onde o programa isolado escreve (a /saida de uma compilacao): e do
+// usuario do isolamento, e quem confere a le. Devolve o caminho, ou vazio com o motivo.
+std::string prepara_pasta_de_saida(std::string *erro);
 
 // Quantas pastas conferir ao mesmo tempo: tantas quantos nucleos, desde que a memoria de
 // todas, no pior caso, caiba em tres quartos da memoria livre da maquina.

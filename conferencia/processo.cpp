@@ -105,8 +105,8 @@ bool orcamento_esgotado(const std::string &programa)
 {
 	const configuracao &c = atual();
 	auto it = gasto().por_programa.find(programa);
-	long do_programa = it == gasto().por_programa.end() ? 0 : it->second;
-	return (c.orcamento_programa_ms > 0 && do_programa >= c.orcamento_programa_ms) ||
+	long gasto_do_programa = it == gasto().por_programa.end() ? 0 : it->second;
+	return (c.orcamento_programa_ms > 0 && gasto_do_programa >= c.orcamento_programa_ms) ||
 	       (c.orcamento_pasta_ms > 0 && gasto().da_pasta >= c.orcamento_pasta_ms);
 }
 
@@ -480,7 +480,7 @@ static void um_passo(const std::vector<em_curso *> &cs)
 	for (size_t k = 0; k < cs.size(); k++) {
 		em_curso *c = cs[k];
 		const struct pollfd *f = &fds[4 * k];
-		if (c->entrada != -1 && (f[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+		if (c->entrada != -1 && (f[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
 			ssize_t n = write(c->entrada, c->texto->data() + c->enviado,
 					  c->texto->size() - c->enviado);
 			if (n > 0)
@@ -493,7 +493,8 @@ static void um_passo(const std::vector<em_curso *> &cs)
 		int *leitura[2] = {&c->saida, &c->erro};
 		std::string *destino[2] = {&c->e.saida, &c->e.erro};
 		for (int j = 0; j < 2; j++) {
-			if (*leitura[j] == -1 || !(f[j + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+			if (*leitura[j] == -1 ||
+			    (f[j + 1].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
 				continue;
 			ssize_t n = read(*leitura[j], buf, sizeof buf);
 			if (n > 0) {

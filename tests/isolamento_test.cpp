@@ -37,8 +37,9 @@ constexpr long mib = 1024 * 1024;
 constexpr long memoria_do_confere_mib = 200;
 // O relatorio de uma pasta que escreve sem parar tambem e limitado.
 constexpr size_t relatorio_maximo = 2u << 20;
-// A folga da medida de fora, que soma memoria de processos que o nucleo ainda nao liberou.
-constexpr long folga_da_medida_mib = 16;
+// A folga da medida de fora: as paginas das bibliotecas contam na memoria residente de cada
+// processo, mas uma vez so no cgroup, e um processo que morre ainda mostra as suas.
+constexpr long folga_da_medida_mib = 32;
 
 // Mede de fora, enquanto o confere roda: o pico da memoria residente somada dos processos
 // de cada nome, e a menor memoria livre da maquina.
@@ -539,6 +540,64 @@ TEST(isolamento, pasta_do_aluno_dentro_de_pasta_fechada)
 	EXPECT_EQ(r.status, 0) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("ana: passou (1 de 1 programas)"), std::string::npos)
 		<< r.relatorio;
+}
+
+// Compilar o fonte de um aluno no mesmo isolamento: o g++ le a copia da pasta do aluno em
+// /aluno e escreve o executavel na pasta de saida; um fonte que inclui um arquivo de quem
+// confere nao acha nada.
+TEST(isolamento, compila_o_fonte_de_um_aluno)
+{
+	PULA_SEM_ISOLAMENTO();
+	if (access("/usr/bin/g++", X_OK) != 0)
+		GTEST_SKIP() << "sem /usr/bin/g++ nesta maquina";
+	std::string segredo = pasta_nova("professor_compila") + "/segredo.h";
+	escreve(segredo, "#define SEGREDO \"senha-do-professor-31\"\n", 0600);
+	std::string fonte = pasta_nova("fonte_do_aluno");
+	escreve(fonte + "/ola.cpp",
+		"#include <iostream>\nint main() { std::cout << \"ola\\n\"; return 0; }\n", 0644);
+	escreve(fonte + "/espia.cpp", "#include \"" + segredo + "\"\nint main() {}\n", 0644);
+
+	struct compilacao {
+		const char *fonte;
+		int status;
+		const char *no_erro;
+	};
+	const compilacao compilacoes[] = {{"ola.cpp", 0, ""}, {"espia.cpp", 1, "No such file"}};
+	std::string erro;
+	std::string copia_do_fonte = prepara_pasta_do_aluno(fonte, &erro);
+	ASSERT_FALSE(copia_do_fonte.empty()) << erro;
+	for (const compilacao &k : compilacoes) {
+		SCOPED_TRACE(k.fonte);
+		std::string saida = prepara_pasta_de_saida(&erro);
+		ASSERT_FALSE(saida.empty()) << erro;
+		pedido_isolado p;
+		p.argumentos = {"/usr/bin/g++", "-O2", "-o",
+				std::string(pasta_de_saida_isolada) + "/ola",
+				std::string(pasta_do_aluno_isolada) + "/" + k.fonte};
+		p.pasta_do_aluno = copia_do_fonte;
+		p.pasta_de_saida = saida;
+		p.pasta_de_trabalho = pasta_do_aluno_isolada;
+		p.limites = limites_de_compilacao;
+		execucao e = executa_isolado(p, "", 1u << 20);
+		EXPECT_EQ(e.status, k.status) << e.erro << e.violacao;
+		EXPECT_NE(e.erro.find(k.no_erro), std::string::npos) << e.erro;
+		EXPECT_EQ(e.erro.find("senha-do-professor-31"), std::string::npos) << e.erro;
+		EXPECT_EQ(e.violacao, "");
+		EXPECT_EQ(existe(saida + "/ola"), k.status == 0);
+		if (k.status == 0) {
+			configuracao antes = configuracao_atual();
+			configuracao c = configuracao_da_suite();
+			c.pasta = saida;
+			c.sufixo = "";
+			c.lancador = "";
+			c.windows = false;
+			usa_configuracao(c);
+			EXPECT_EQ(executa("ola", "").saida, "ola\n");
+			usa_configuracao(antes);
+		}
+		descarta_pasta_do_aluno(saida);
+	}
+	descarta_pasta_do_aluno(copia_do_fonte);
 }
 
 // A copia da pasta do aluno: so arquivos comuns e pastas, sem seguir links simbolicos nem
