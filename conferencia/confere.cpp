@@ -245,6 +245,7 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 	resultado_programa r = julga_programa(a.programas[t.programa].programa);
 	r.arquivo = t.arquivo;
 	r.aviso = a.programas[t.programa].aviso;
+	larga_os_porteiros();
 	std::string texto = em_texto(r);
 	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
 	std::fflush(t.resultado);
