@@ -135,7 +135,7 @@ static void limita(int recurso, int64_t valor)
 // Esvazia a pasta aberta, abrindo de novo o que o programa fechou a si mesmo.
 static void esvazia(int pasta)
 {
-		// Uma abertura nova, e nao um dup: a posicao da leitura anterior ficaria no fim.
+	// Uma abertura nova, e nao um dup: a posicao da leitura anterior ficaria no fim.
 	int copia = openat(pasta, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	DIR *d = copia == -1 ? nullptr : fdopendir(copia);
 	if (d == nullptr)
