@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -148,6 +149,15 @@ static bool le_decimal(leitor *l, float *f, bool *da_plataforma)
 	// abaixo do menor float normal.
 	*da_plataforma = completo && errno == ERANGE && !std::isinf(v);
 	bool fora = std::isinf(v) || (programas_libcxx() && errno == ERANGE);
+	// A libc++ junta, antes de converter, tudo o que poderia ser de um numero (digitos
+	// hexadecimais, x, p, i, n, um ponto ainda nao visto): parada num desses, a leitura
+	// guarda outra coisa, ou falha e leva o resto, conforme a biblioteca.
+	if (l->pos < l->dados.size()) {
+		char c = l->dados[l->pos];
+		bool junta_mais = (c != 0 && std::strchr("abcdefABCDEFxXpPiInN", c) != nullptr) ||
+				  (c == '.' && texto.find('.') == std::string::npos);
+		*da_plataforma = *da_plataforma || junta_mais;
+	}
 	if (!completo || fora) {
 		l->falhou = true;
 		return false;
