@@ -231,7 +231,7 @@ static void troca_tudo(std::string *s, const std::string &de, const std::string 
 // Um nome de temporario do compilador (/tmp/ccAbC123.o) vira so "temporario".
 static void tira_temporarios(std::string *s)
 {
-	for (size_t k = s->find("/tmp/"); k != std::string::npos; k = s->find("/tmp/", k + 1)) {
+	for (size_t k = s->find("/tmp/cc"); k != std::string::npos; k = s->find("/tmp/cc", k + 1)) {
 		size_t fim = s->find_first_of(" :'\"`", k);
 		s->replace(k, (fim == std::string::npos ? s->size() : fim) - k, "(temporário)");
 	}
@@ -368,11 +368,14 @@ static std::string motivo_do_fim(const execucao &e)
 	if (e.estourou)
 		return "o compilador não terminou em " + std::to_string(l.relogio_ms / 1000) +
 		       " s e foi parado (um template que nunca para de se expandir, por exemplo)";
+	// O cgroup mata o cc1plus, e o g++ diz que o sinal o matou.
 	if (e.sem_memoria || e.erro.find("out of memory") != std::string::npos ||
-	    e.erro.find("memory exhausted") != std::string::npos)
+	    e.erro.find("memory exhausted") != std::string::npos ||
+	    e.erro.find("Killed signal terminated") != std::string::npos)
 		return "o compilador passou de " + std::to_string(l.memoria_mib) +
 		       " MiB de memória e foi parado";
 	if (e.sinal == SIGXFSZ || e.erro.find("File too large") != std::string::npos ||
+	    e.erro.find("File size limit exceeded") != std::string::npos ||
 	    e.erro.find("No space left") != std::string::npos)
 		return "o compilador passou do limite de " + std::to_string(l.arquivo_mib) +
 		       " MiB de um arquivo e foi parado (um vetor estático enorme, por exemplo)";
