@@ -318,6 +318,7 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, const std::vector<a
 	r.aviso = a.programas[t.programa].aviso;
 	r.fonte = a.programas[t.programa].fonte;
 	r.avisos_do_compilador = a.programas[t.programa].avisos_do_compilador;
+	larga_os_porteiros();
 	std::string texto = em_texto(r);
 	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
 	std::fflush(t.resultado);

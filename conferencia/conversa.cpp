@@ -107,7 +107,7 @@ static std::vector<pid_t> arvore(pid_t raiz)
 // O programa (ou um processo seu) esta parado num read da entrada padrao?
 static bool lendo_entrada(pid_t pid)
 {
-	for (pid_t p : arvore(pid)) {
+	for (pid_t p : arvore(processo_do_programa(pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/syscall");
 		long numero = -1;
 		std::string fd;
@@ -133,7 +133,7 @@ static bool parado_sem_nada_a_ler(const ligacao *l)
 static long leituras(pid_t pid)
 {
 	long total = -1;
-	for (pid_t p : arvore(pid)) {
+	for (pid_t p : arvore(processo_do_programa(pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/io");
 		std::string campo;
 		long valor = -1;

@@ -1,5 +1,7 @@
-// O isolamento, num lugar so: cada execucao roda sob o bwrap (bubblewrap), com um filtro
-// seccomp feito pela libseccomp, e num cgroup quando ha um. Garante:
+// O isolamento, num lugar so: cada programa conferido ganha um isolamento do bwrap
+// (bubblewrap), com um filtro seccomp feito pela libseccomp e num cgroup quando ha um; dentro
+// dele, um porteiro roda as execucoes desse programa uma de cada vez, porque subir um
+// isolamento custa mais que a execucao inteira. Garante, a cada execucao:
 //
 // - Raiz minima: o programa ve /usr (e /bin, /lib, /lib64, /sbin, como no sistema),
 //   /dev/null, /dev/zero e /dev/urandom, a sua pasta em /aluno so para leitura e um
@@ -8,8 +10,8 @@
 //   /proc/keys); os outros, nenhum. A pasta de quem confere e as dos colegas nao existem
 //   para ele: nao ha o que ler, mudar (chmod, utime, xattr) ou medir (stat), nem pid de
 //   fora que ver.
-// - Rascunho: um tmpfs novo a cada execucao, com tamanho e numero de arquivos limitados;
-//   e a pasta de trabalho, o HOME e o TMPDIR do programa, e some no fim.
+// - Rascunho: um tmpfs com tamanho e numero de arquivos limitados, que o porteiro esvazia
+//   depois de cada execucao; e a pasta de trabalho, o HOME e o TMPDIR do programa.
 // - Rede: nenhuma, nem o 127.0.0.1 de fora, nem um socket com nome de fora.
 // - Credenciais: quem confere como root roda o programa como nobody, sem grupos
 //   suplementares; o chaveiro de sessao e novo e vazio; nenhuma capacidade, e nenhuma a
@@ -25,8 +27,10 @@
 //   nucleo gasta por eles) e as suas tarefas sao contadas num cgroup; sem cgroup, cada
 //   processo tem o RLIMIT_AS de uma fatia da memoria e o RLIMIT_NPROC limita quantos
 //   sao. Por processo: CPU, tamanho de arquivo, descritores, nenhum core.
-// - Fim: morto o programa, morre o seu espaco de processos; o cgroup e morto inteiro; o
-//   bwrap morre se quem confere morrer. Nenhum processo sobrevive.
+// - Fim: terminado o programa, o porteiro mata o que sobrou no seu espaco de processos, de
+//   que e o primeiro (nenhum programa o alcanca com sinal nem ptrace); largado o porteiro,
+//   o cgroup e morto inteiro; o bwrap morre se quem confere morrer. Nenhum processo
+//   sobrevive.
 #include "isolamento.h"
 
 #include <algorithm>
@@ -34,7 +38,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <sstream>
 
@@ -51,12 +57,14 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "descritores.h"
+#include "porteiro.h"
 
 // Quem confere como root cede o lugar ao nobody: o programa nao herda nada do root.
 constexpr uid_t uid_nobody = 65534;
@@ -91,8 +99,10 @@ enum descritor_do_bwrap {
 	fd_filtro = 6,
 	fd_estado = 7,
 	fd_aviso = 8,
+	fd_controle = fd_do_controle,
+	fd_programa_do_porteiro = 10,
 };
-constexpr int descritores_do_bwrap = 9;
+constexpr int descritores_do_bwrap = 11;
 
 // Chamadas que um programa de console e o compilador nunca fazem.
 static const char *const chamadas_negadas[] = {
@@ -396,7 +406,7 @@ bool memoria_contada_num_cgroup()
 }
 
 // Os cgroups de uma execucao.
-struct grupo {
+struct grupo_de_controle {
 	std::string v2;
 	std::string memoria;
 	std::string pids;
@@ -404,7 +414,7 @@ struct grupo {
 	bool limita_tarefas = false;
 };
 
-static std::vector<std::string> pastas_do_grupo(const grupo &g)
+static std::vector<std::string> pastas_do_grupo(const grupo_de_controle &g)
 {
 	std::vector<std::string> r;
 	for (const std::string *p : {&g.v2, &g.memoria, &g.pids})
@@ -437,13 +447,13 @@ static bool ha_swap()
 
 // Os cgroups de uma execucao, com os limites dados; sem limites, so para achar os seus
 // processos no fim.
-static grupo cria_grupo(const limites_isolados *l)
+static grupo_de_controle cria_grupo(const limites_isolados *l)
 {
 	// Cada cgroup a mais custa um tanto a cada execucao (entrar num cgroup espera o
 	// nucleo): so os que limitam, ou um so para achar os processos.
 	const bases_de_grupo &b = bases();
 	std::string nome = nome_de_grupo_novo();
-	grupo g;
+	grupo_de_controle g;
 	if (l == nullptr) {
 		if (!cria_pasta(b.v2, nome, &g.v2))
 			cria_pasta(b.pids.empty() ? b.memoria : b.pids, nome, &g.pids);
@@ -482,7 +492,7 @@ static long numero_depois(const std::string &texto, const std::string &chave)
 
 // Mata todo processo dos cgroups e os apaga. Quase sempre ja estao vazios: so um cgroup que
 // se recusa a sair tem processos a matar.
-static void desfaz_o_grupo(const grupo &g)
+static void desfaz_o_grupo(const grupo_de_controle &g)
 {
 	std::vector<std::string> pastas = pastas_do_grupo(g);
 	bool matou = false;
@@ -505,8 +515,8 @@ static void desfaz_o_grupo(const grupo &g)
 	}
 }
 
-// O nucleo matou algum processo do grupo por falta de memoria?
-static bool grupo_sem_memoria(const grupo &g)
+// O nucleo matou algum processo do grupo_de_controle por falta de memoria?
+static bool grupo_sem_memoria(const grupo_de_controle &g)
 {
 	return (!g.v2.empty() &&
 		numero_depois(le_arquivo_pequeno(g.v2 + "/memory.events"), "oom_kill ") > 0) ||
@@ -515,7 +525,7 @@ static bool grupo_sem_memoria(const grupo &g)
 			0);
 }
 
-static long cpu_do_grupo(const grupo &g)
+static long cpu_do_grupo(const grupo_de_controle &g)
 {
 	long us = g.v2.empty()
 			  ? -1
@@ -526,7 +536,7 @@ static long cpu_do_grupo(const grupo &g)
 // ---- execucoes isoladas ----
 
 struct registro {
-	grupo g;
+	grupo_de_controle g;
 	std::string ponto; // onde o rascunho foi montado, fora
 	int estado = -1;   // o --json-status-fd do bwrap
 	std::string aviso; // o que deu errado antes do bwrap
@@ -555,6 +565,11 @@ struct preparo {
 	int fds[3];
 	int estado;
 	int aviso;
+	// Para um porteiro: o seu socket de controle e o seu executavel, de fora. Os limites de
+	// cada processo ele mesmo poe em cada programa que roda.
+	bool porteiro = false;
+	int controle = -1;
+	std::string programa_do_porteiro;
 };
 
 static void limita(int aviso, int recurso, rlim_t valor)
@@ -607,6 +622,10 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 
 	int aluno = abre_pasta(aviso, p.aluno, "pasta do aluno");
 	int saida = abre_pasta(aviso, p.saida, "pasta de saida");
+	int programa = -1;
+	if (p.porteiro &&
+	    (programa = open(p.programa_do_porteiro.c_str(), O_RDONLY | O_CLOEXEC)) == -1)
+		desiste(aviso, "porteiro");
 	if (como_root()) {
 		// O root monta o rascunho num espaco de montagem seu e so entao vira o nobody.
 		if (unshare(CLONE_NEWNS) != 0)
@@ -630,15 +649,17 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 			espaco_de_usuario(aviso, 0);
 	}
 	const limites_isolados &l = p.limites;
-	limita(aviso, RLIMIT_CPU, static_cast<rlim_t>(l.cpu_s));
-	limita(aviso, RLIMIT_FSIZE, static_cast<rlim_t>(l.arquivo_mib * mib));
-	limita(aviso, RLIMIT_NOFILE, static_cast<rlim_t>(l.descritores));
+	if (!p.porteiro) {
+		limita(aviso, RLIMIT_CPU, static_cast<rlim_t>(l.cpu_s));
+		limita(aviso, RLIMIT_FSIZE, static_cast<rlim_t>(l.arquivo_mib * mib));
+		limita(aviso, RLIMIT_NOFILE, static_cast<rlim_t>(l.descritores));
+	}
 	if (!p.tarefas_no_grupo)
 		limita(aviso, RLIMIT_NPROC, static_cast<rlim_t>(l.processos) + processos_do_bwrap);
 	limita(aviso, RLIMIT_CORE, 0);
 	limita(aviso, RLIMIT_MSGQUEUE, 0);
 	// Sem cgroup, a memoria da execucao se reparte entre os seus processos.
-	if (!p.memoria_no_grupo)
+	if (!p.memoria_no_grupo && !p.porteiro)
 		limita(aviso, RLIMIT_AS, static_cast<rlim_t>(l.memoria_mib * mib / l.processos));
 
 	int filtro[2];
@@ -647,8 +668,8 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 	close(filtro[1]);
 
 	// Cada descritor vai para o seu numero: primeiro para longe, depois para o lugar.
-	int de[descritores_do_bwrap] = {p.fds[0], p.fds[1],  p.fds[2], aluno, rascunho,
-					saida,    filtro[0], p.estado, aviso};
+	int de[descritores_do_bwrap] = {p.fds[0],  p.fds[1], p.fds[2], aluno,      rascunho, saida,
+					filtro[0], p.estado, aviso,    p.controle, programa};
 	for (int &fd : de)
 		if (fd != -1)
 			fd = fcntl(fd, F_DUPFD_CLOEXEC, descritores_do_bwrap);
@@ -670,10 +691,17 @@ static void acrescenta(std::vector<std::string> *v, std::initializer_list<std::s
 	v->insert(v->end(), itens);
 }
 
-// A linha de comando do bwrap para o pedido.
-static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p)
+// O executavel do porteiro, que entra no isolamento como /porteiro.
+constexpr const char *porteiro_isolado = "/porteiro";
+
+// A linha de comando do bwrap para o pedido; para um porteiro, o porteiro no lugar do
+// programa, como primeiro processo do espaco de processos.
+static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p, bool porteiro)
 {
 	std::vector<std::string> a = {caminho_do_bwrap()};
+	if (porteiro)
+		acrescenta(&a, {"--as-pid-1", "--perms", "0555", "--file",
+				std::to_string(fd_programa_do_porteiro), porteiro_isolado});
 	acrescenta(&a, {"--unshare-all", "--unshare-user", "--die-with-parent", "--new-session",
 			"--cap-drop", "ALL", "--hostname", "confere", "--json-status-fd",
 			std::to_string(fd_estado), "--seccomp", std::to_string(fd_filtro)});
@@ -704,7 +732,10 @@ static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p)
 	acrescenta(&a,
 		   {"--remount-ro", "/", "--chdir",
 		    p.pasta_de_trabalho.empty() ? rascunho_isolado : p.pasta_de_trabalho, "--"});
-	a.insert(a.end(), p.argumentos.begin(), p.argumentos.end());
+	if (porteiro)
+		a.push_back(porteiro_isolado);
+	else
+		a.insert(a.end(), p.argumentos.begin(), p.argumentos.end());
 	return a;
 }
 
@@ -718,14 +749,17 @@ static bool larga_o_chaveiro()
 	return largou;
 }
 
-pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
+// Sobe o bwrap para o pedido, com os descritores dados; para um porteiro, com o socket de
+// controle dele. Devolve o pid do bwrap, ou -1, e o que e preciso para o encerrar.
+static pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, registro *r)
 {
-	if (caminho_do_bwrap().empty() || filtro_seccomp().empty() || p.argumentos.empty() ||
-	    !larga_o_chaveiro()) {
+	bool porteiro = controle != -1;
+	if (caminho_do_bwrap().empty() || filtro_seccomp().empty() ||
+	    (p.argumentos.empty() && !porteiro) || !larga_o_chaveiro()) {
 		errno = ENOENT;
 		return -1;
 	}
-	registro reg;
+	registro &reg = *r;
 	reg.g = cria_grupo(&p.limites);
 	if (p.com_sanitizador && !reg.g.limita_memoria) {
 		desfaz_o_grupo(reg.g);
@@ -733,7 +767,10 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 		return -1;
 	}
 	preparo pr;
-	pr.argumentos = argumentos_do_bwrap(p);
+	pr.porteiro = porteiro;
+	pr.controle = controle;
+	pr.programa_do_porteiro = PROGRAMA_DO_PORTEIRO;
+	pr.argumentos = argumentos_do_bwrap(p, porteiro);
 	pr.ambiente = {"PATH=/usr/bin:/bin", "LANG=C", std::string("HOME=") + rascunho_isolado,
 		       std::string("TMPDIR=") + rascunho_isolado};
 	pr.ambiente.insert(pr.ambiente.end(), p.ambiente.begin(), p.ambiente.end());
@@ -746,9 +783,8 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 	pr.aluno = p.pasta_do_aluno;
 	pr.saida = p.pasta_de_saida;
 	pr.limites = p.limites;
-	pr.fds[0] = fd_entrada;
-	pr.fds[1] = fd_saida;
-	pr.fds[2] = fd_erro;
+	for (int k = 0; k < 3; k++)
+		pr.fds[k] = fds[k];
 	pr.opcoes_do_rascunho = "size=" + std::to_string(p.limites.rascunho_mib) +
 				"m,nr_inodes=" + std::to_string(p.limites.rascunho_inodes) +
 				",mode=0700";
@@ -803,19 +839,32 @@ pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int 
 	le_ate_o_fim(aviso[0], &reg.aviso, 4096);
 	fcntl(estado[0], F_SETFL, O_NONBLOCK);
 	reg.estado = estado[0];
-	registros()[pid] = reg;
 	return pid;
 }
 
+pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
+{
+	int fds[3] = {fd_entrada, fd_saida, fd_erro};
+	registro reg;
+	pid_t pid = sobe_o_bwrap(p, fds, -1, &reg);
+	if (pid > 0)
+		registros()[pid] = reg;
+	return pid;
+}
+
+static bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f);
+
 bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
 {
+	if (encerra_no_porteiro(pid, estado, f))
+		return true;
 	auto it = registros().find(pid);
 	if (it == registros().end())
 		return false;
 	registro reg = it->second;
 	registros().erase(it);
 
-	const grupo &g = reg.g;
+	const grupo_de_controle &g = reg.g;
 	f->cpu_ms = cpu_do_grupo(g);
 
 	// O bwrap so informa o fim do programa se chegou a inicia-lo.
@@ -845,6 +894,358 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
 	     vez < esperas_de_limpeza && rmdir(reg.ponto.c_str()) != 0 && errno == EBUSY; vez++)
 		usleep(espera_de_limpeza_us);
 	return true;
+}
+
+// ---- porteiros ----
+
+// Um isolamento de pe, com o porteiro dentro, para as execucoes de um mesmo pedido: assim
+// o bwrap monta a raiz uma vez por programa conferido, e nao uma vez por execucao.
+struct porteiro {
+	std::string chave; // a pasta, o sanitizador e os limites: o que o isolamento e
+	pid_t bwrap = -1;
+	pid_t dentro = -1; // o pid de fora do porteiro, o primeiro do seu espaco de processos
+	int controle = -1;
+	registro reg; // o cgroup e o ponto do rascunho, como numa execucao so
+	bool ocupado = false;
+	bool parou = false; // morreu no meio de uma execucao: o proximo pedido sobe outro
+};
+
+static std::vector<porteiro> &porteiros()
+{
+	static std::vector<porteiro> p;
+	return p;
+}
+
+// Uma execucao entregue a um porteiro: quem a representa e um processo nosso, que manda o
+// pedido, espera a resposta e a deixa no relato.
+struct no_porteiro {
+	size_t porteiro;
+	int relato;
+	long mortes_antes; // as mortes por falta de memoria no cgroup, antes desta execucao
+};
+
+static std::map<pid_t, no_porteiro> &execucoes_no_porteiro()
+{
+	static std::map<pid_t, no_porteiro> r;
+	return r;
+}
+
+// Quanto esperar o porteiro subir: o bwrap monta a raiz e o executa.
+constexpr int subida_do_porteiro_ms = 10000;
+
+static long agora_do_isolamento_ms()
+{
+	struct timespec t = {};
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+static std::string chave_do_pedido(const pedido_isolado &p)
+{
+	const limites_isolados &l = p.limites;
+	return p.pasta_do_aluno + "|" + p.pasta_de_trabalho + "|" +
+	       (p.com_sanitizador ? "s" : "n") + "|" + std::to_string(l.cpu_s) + "," +
+	       std::to_string(l.memoria_mib) + "," + std::to_string(l.processos) + "," +
+	       std::to_string(l.arquivo_mib) + "," + std::to_string(l.rascunho_mib) + "," +
+	       std::to_string(l.rascunho_inodes) + "," + std::to_string(l.descritores);
+}
+
+static long mortes_por_memoria(const grupo_de_controle &g)
+{
+	long n = -1;
+	if (!g.v2.empty())
+		n = numero_depois(le_arquivo_pequeno(g.v2 + "/memory.events"), "oom_kill ");
+	else if (!g.memoria.empty())
+		n = numero_depois(le_arquivo_pequeno(g.memoria + "/memory.oom_control"),
+				  "oom_kill ");
+	return std::max(n, 0L);
+}
+
+// Derruba o porteiro: fechado o controle, ele mata o que houver e sai, e o bwrap com ele.
+static void derruba(porteiro *p)
+{
+	if (p->controle != -1)
+		close(p->controle);
+	p->controle = -1;
+	if (p->bwrap > 0) {
+		int estado = 0;
+		long fim = agora_do_isolamento_ms() + subida_do_porteiro_ms;
+		while (waitpid(p->bwrap, &estado, WNOHANG) == 0 && agora_do_isolamento_ms() < fim)
+			usleep(espera_de_limpeza_us * 10);
+		if (waitpid(p->bwrap, &estado, WNOHANG) == 0) {
+			kill(p->bwrap, SIGKILL);
+			waitpid(p->bwrap, &estado, 0);
+		}
+	}
+	p->bwrap = -1;
+	p->dentro = -1;
+	p->parou = false;
+	p->chave.clear();
+	if (p->reg.estado != -1)
+		close(p->reg.estado);
+	p->reg.estado = -1;
+	desfaz_o_grupo(p->reg.g);
+	for (int vez = 0; !p->reg.ponto.empty() && vez < esperas_de_limpeza &&
+			  rmdir(p->reg.ponto.c_str()) != 0 && errno == EBUSY;
+	     vez++)
+		usleep(espera_de_limpeza_us);
+	p->reg.ponto.clear();
+}
+
+void larga_os_porteiros()
+{
+	for (porteiro &p : porteiros())
+		derruba(&p);
+	porteiros().clear();
+}
+
+// O pid de fora do porteiro, que o bwrap diz no seu primeiro JSON.
+static pid_t pid_de_dentro(int estado)
+{
+	std::string json;
+	long fim = agora_do_isolamento_ms() + subida_do_porteiro_ms;
+	while (json.find('}') == std::string::npos && agora_do_isolamento_ms() < fim) {
+		struct pollfd f = {estado, POLLIN, 0};
+		if (poll(&f, 1, 100) <= 0)
+			continue;
+		char buf[512];
+		ssize_t n = read(estado, buf, sizeof buf);
+		if (n <= 0)
+			break;
+		json.append(buf, static_cast<size_t>(n));
+	}
+	size_t k = json.find("\"child-pid\":");
+	return k == std::string::npos
+		       ? -1
+		       : static_cast<pid_t>(std::strtol(json.c_str() + k + 12, nullptr, 10));
+}
+
+// Sobe um porteiro novo para o pedido; falso (com errno) se nao deu.
+static bool sobe_porteiro(const pedido_isolado &p, porteiro *novo)
+{
+	int controle[2];
+	int nada = open("/dev/null", O_RDWR | O_CLOEXEC);
+	if (nada == -1 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, controle) != 0) {
+		if (nada != -1)
+			close(nada);
+		return false;
+	}
+	int fds[3] = {nada, nada, nada};
+	novo->chave = chave_do_pedido(p);
+	novo->bwrap = sobe_o_bwrap(p, fds, controle[1], &novo->reg);
+	int motivo = errno;
+	close(nada);
+	close(controle[1]);
+	novo->controle = controle[0];
+	if (novo->bwrap > 0 && novo->reg.aviso.empty())
+		novo->dentro = pid_de_dentro(novo->reg.estado);
+	if (novo->bwrap <= 0 || novo->dentro <= 0) {
+		errno = novo->bwrap <= 0 ? motivo : ECHILD;
+		derruba(novo);
+		return false;
+	}
+	return true;
+}
+
+// Um porteiro livre para o pedido: um de pe com o mesmo isolamento, ou um novo. Os livres de
+// outro isolamento (de outra pasta) sao derrubados; os lugares, que as execucoes em curso
+// guardam pelo numero, ficam.
+static porteiro *porteiro_para(const pedido_isolado &p)
+{
+	static bool registrado = false;
+	if (!registrado)
+		registrado = std::atexit(larga_os_porteiros) == 0;
+	std::string chave = chave_do_pedido(p);
+	std::vector<porteiro> &ps = porteiros();
+	for (porteiro &o : ps) {
+		if (o.ocupado || o.bwrap <= 0)
+			continue;
+		int estado = 0;
+		if (o.parou || o.chave != chave || waitpid(o.bwrap, &estado, WNOHANG) != 0)
+			derruba(&o);
+		else
+			return &o;
+	}
+	size_t k = 0;
+	while (k < ps.size() && (ps[k].ocupado || ps[k].bwrap > 0))
+		k++;
+	if (k == ps.size())
+		ps.emplace_back();
+	if (!sobe_porteiro(p, &ps[k]))
+		return nullptr;
+	return &ps[k];
+}
+
+// O pedido de uma execucao como o porteiro o le.
+static std::string pedido_ao_porteiro(const pedido_isolado &p, uint32_t fechados)
+{
+	const limites_isolados &l = p.limites;
+	std::vector<std::string> ambiente = {"PATH=/usr/bin:/bin", "LANG=C",
+					     std::string("HOME=") + rascunho_isolado,
+					     std::string("TMPDIR=") + rascunho_isolado};
+	ambiente.insert(ambiente.end(), p.ambiente.begin(), p.ambiente.end());
+	cabecalho_do_pedido c = {};
+	c.argumentos = static_cast<uint32_t>(p.argumentos.size());
+	c.ambiente = static_cast<uint32_t>(ambiente.size());
+	c.cpu_s = l.cpu_s;
+	c.arquivo = l.arquivo_mib * mib;
+	c.descritores = l.descritores;
+	// Sem cgroup, a memoria da execucao se reparte entre os seus processos.
+	c.memoria = memoria_contada_num_cgroup() ? 0 : l.memoria_mib * mib / l.processos;
+	c.fechados = fechados;
+	std::string r(reinterpret_cast<const char *>(&c), sizeof c);
+	for (const std::string &a : p.argumentos)
+		r += a + '\0';
+	for (const std::string &a : ambiente)
+		r += a + '\0';
+	r += (p.pasta_de_trabalho.empty() ? std::string(rascunho_isolado) : p.pasta_de_trabalho) +
+	     '\0';
+	return r;
+}
+
+// No processo que representa a execucao: manda o pedido com os descritores, espera a
+// resposta e a poe no relato. Morto este processo, o porteiro mata o programa.
+[[noreturn]] static void representa(int controle, const std::string &pedido,
+				    const int fds_de_fora[3], int relato)
+{
+	prctl(PR_SET_PDEATHSIG, SIGKILL);
+	// So ficam os descritores desta execucao: uma ponta de tubo de quem confere que ficasse
+	// aberta aqui seguraria, por exemplo, o fim da entrada do programa.
+	int guardados[5] = {fds_de_fora[0], fds_de_fora[1], fds_de_fora[2], controle, relato};
+	for (int &fd : guardados)
+		if (fd != -1)
+			fd = fcntl(fd, F_DUPFD_CLOEXEC, descritores_do_bwrap);
+	for (int k = 0; k < 5; k++)
+		if (guardados[k] != -1)
+			guardados[k] = dup3(guardados[k], 3 + k, O_CLOEXEC) == -1 ? -1 : 3 + k;
+	fecha_a_partir_de(3 + 5);
+	const int fds[3] = {guardados[0], guardados[1], guardados[2]};
+	controle = guardados[3];
+	relato = guardados[4];
+	int nada = open("/dev/null", O_RDWR | O_CLOEXEC);
+	int execucao[2];
+	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, execucao) != 0)
+		_exit(1);
+	int enviados[4] = {fds[0] == -1 ? nada : fds[0], fds[1] == -1 ? nada : fds[1],
+			   fds[2] == -1 ? nada : fds[2], execucao[1]};
+	char espaco[CMSG_SPACE(sizeof enviados)] = {};
+	struct iovec v = {const_cast<char *>(pedido.data()), pedido.size()};
+	struct msghdr m = {};
+	m.msg_iov = &v;
+	m.msg_iovlen = 1;
+	m.msg_control = espaco;
+	m.msg_controllen = sizeof espaco;
+	struct cmsghdr *c = CMSG_FIRSTHDR(&m);
+	c->cmsg_level = SOL_SOCKET;
+	c->cmsg_type = SCM_RIGHTS;
+	c->cmsg_len = CMSG_LEN(sizeof enviados);
+	std::memcpy(CMSG_DATA(c), enviados, sizeof enviados);
+	if (sendmsg(controle, &m, MSG_NOSIGNAL) < 0)
+		_exit(1);
+	// So o porteiro fica com as pontas do programa: o fim da entrada e da saida e dele.
+	for (int k = 0; k < 3; k++)
+		if (fds[k] != -1)
+			close(fds[k]);
+	close(execucao[1]);
+	resposta_do_porteiro r;
+	ssize_t n;
+	do
+		n = recv(execucao[0], &r, sizeof r, 0);
+	while (n < 0 && errno == EINTR);
+	if (n != static_cast<ssize_t>(sizeof r) ||
+	    write(relato, &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+		_exit(1);
+	_exit(0);
+}
+
+pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
+{
+	if (p.argumentos.empty()) {
+		errno = ENOENT;
+		return -1;
+	}
+	if (p.com_sanitizador && !memoria_contada_num_cgroup()) {
+		errno = ENOMEM;
+		return -1;
+	}
+	porteiro *o = porteiro_para(p);
+	if (o == nullptr)
+		return -1;
+	int fds[3] = {fd_entrada, fd_saida, fd_erro};
+	uint32_t fechados = 0;
+	for (int k = 0; k < 3; k++)
+		fechados |= fds[k] == -1 ? 1U << k : 0U;
+	std::string pedido = pedido_ao_porteiro(p, fechados);
+	if (pedido.size() > maior_pedido) {
+		errno = E2BIG;
+		return -1;
+	}
+	int relato[2];
+	if (pipe2(relato, O_CLOEXEC) != 0)
+		return -1;
+	long mortes = mortes_por_memoria(o->reg.g);
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(relato[0]);
+		representa(o->controle, pedido, fds, relato[1]);
+	}
+	close(relato[1]);
+	if (pid < 0) {
+		close(relato[0]);
+		return -1;
+	}
+	o->ocupado = true;
+	execucoes_no_porteiro()[pid] = {static_cast<size_t>(o - porteiros().data()), relato[0],
+					mortes};
+	return pid;
+}
+
+static bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f)
+{
+	auto it = execucoes_no_porteiro().find(pid);
+	if (it == execucoes_no_porteiro().end())
+		return false;
+	no_porteiro n = it->second;
+	execucoes_no_porteiro().erase(it);
+	porteiro &o = porteiros()[n.porteiro];
+	o.ocupado = false;
+	resposta_do_porteiro r;
+	bool respondeu = read(n.relato, &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+	close(n.relato);
+	bool sem_memoria = mortes_por_memoria(o.reg.g) > n.mortes_antes;
+	if (respondeu) {
+		if (WIFEXITED(r.estado))
+			f->status = WEXITSTATUS(r.estado);
+		if (WIFSIGNALED(r.estado))
+			f->sinal = WTERMSIG(r.estado);
+		f->cpu_ms = r.cpu_ms;
+		if (r.erro_exec != 0)
+			f->violacao = std::string("o isolamento falhou: exec: ") +
+				      std::strerror(r.erro_exec);
+	} else if (WIFSIGNALED(estado)) {
+		// Quem o representava foi morto (o prazo passou): o porteiro matou o programa.
+		f->sinal = WTERMSIG(estado);
+	} else if (sem_memoria) {
+		f->sinal = SIGKILL;
+		o.parou = true; // o nucleo levou o porteiro junto
+	} else {
+		f->violacao = "o isolamento falhou: o porteiro parou";
+		o.parou = true;
+	}
+	f->sem_memoria = f->sinal == SIGKILL && sem_memoria;
+	return true;
+}
+
+pid_t processo_do_programa(pid_t pid)
+{
+	auto it = execucoes_no_porteiro().find(pid);
+	if (it == execucoes_no_porteiro().end())
+		return pid;
+	pid_t dentro = porteiros()[it->second.porteiro].dentro;
+	std::string p = std::to_string(dentro);
+	std::istringstream filhos(le_arquivo_pequeno("/proc/" + p + "/task/" + p + "/children"));
+	pid_t filho = -1;
+	return filhos >> filho ? filho : pid;
 }
 
 std::string falta_para_isolar()
@@ -1106,16 +1507,25 @@ void descarta_pasta_do_aluno(const std::string &copia)
 		apaga_arvore(AT_FDCWD, copia.c_str());
 }
 
+// Uma conferencia passa parte do tempo esperando o programa (um pedido que aparece com
+// atraso no terminal): com mais delas que nucleos, os nucleos nao ficam parados.
+constexpr long tarefas_por_nucleo = 3;
+
 size_t pastas_ao_mesmo_tempo()
 {
-	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
+	// Os nucleos que este processo pode usar (um taskset ou um cpuset limitam), nao os da
+	// maquina.
+	cpu_set_t meus;
+	long nucleos = sched_getaffinity(0, sizeof meus, &meus) == 0
+			       ? CPU_COUNT(&meus)
+			       : sysconf(_SC_NPROCESSORS_ONLN);
 	long livre_kib = numero_depois(le_arquivo_pequeno("/proc/meminfo"), "MemAvailable:");
 	long por_pasta_kib =
 		(static_cast<long>(execucoes_juntas) * limites_de_programa.memoria_mib +
 		 reserva_por_pasta_mib) *
 		1024;
 	long cabem = livre_kib > 0 ? livre_kib / 4 * 3 / por_pasta_kib : nucleos;
-	return static_cast<size_t>(std::max(1L, std::min(nucleos, cabem)));
+	return static_cast<size_t>(std::max(1L, std::min(tarefas_por_nucleo * nucleos, cabem)));
 }
 
 // ---- execucoes soltas ----
@@ -1123,7 +1533,7 @@ size_t pastas_ao_mesmo_tempo()
 rastreio inicia_rastreio()
 {
 	rastreio r;
-	grupo g = cria_grupo(nullptr);
+	grupo_de_controle g = cria_grupo(nullptr);
 	r.v2 = g.v2;
 	r.v1 = g.pids;
 	if (r.v2.empty() && r.v1.empty())
@@ -1167,7 +1577,7 @@ static std::vector<pid_t> meus_filhos()
 
 long encerra_rastreio(const rastreio &r)
 {
-	grupo g;
+	grupo_de_controle g;
 	g.v2 = r.v2;
 	g.pids = r.v1;
 	long cpu = cpu_do_grupo(g);

@@ -74,6 +74,20 @@ bool memoria_contada_num_cgroup();
 // a um chaveiro de sessao novo e vazio: o de antes nao chega a nenhuma execucao.
 pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro);
 
+// Inicia o pedido num porteiro: um isolamento que fica de pe para as execucoes seguintes do
+// mesmo pedido (a mesma pasta, o mesmo sanitizador, os mesmos limites), uma de cada vez em
+// cada porteiro. Devolve o pid a esperar (o de um processo nosso que representa a
+// execucao), ou -1. Um programa de um aluno roda sempre assim: o bwrap monta a raiz uma vez
+// por programa conferido.
+pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro);
+
+// O pid de fora do processo que de fato roda o programa de uma execucao: o proprio pid, ou,
+// num porteiro, o do programa la dentro.
+pid_t processo_do_programa(pid_t pid);
+
+// Derruba os porteiros deste processo; e chamado tambem na saida normal do processo.
+void larga_os_porteiros();
+
 // Depois do wait do pid: mata o que sobrou, mede a execucao e apaga o que ela usou.
 // Falso se o pid nao e de uma execucao isolada.
 bool encerra_isolado(pid_t pid, int estado, fim_isolado *f);

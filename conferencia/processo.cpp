@@ -252,7 +252,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 			      "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
 		if (!enchimento.empty())
 			p.ambiente.push_back("CONFERE_ENCHIMENTO=" + enchimento);
-		return inicia_isolado(p, fd_entrada, fd_saida, fd_erro);
+		return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
 	}
 	if (!lancador.empty())
 		args.push_back(lancador.data());
