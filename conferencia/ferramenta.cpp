@@ -80,7 +80,8 @@ static execucao roda_solta(const pedido_de_ferramenta &p)
 		liga(fileno(saida), 1);
 		liga(fileno(erro), 2);
 		fecha_a_partir_de(3);
-		if (chdir(trabalho.c_str()) == 0)
+		// Sem pasta do aluno (o --version do compilador), fica onde esta.
+		if (trabalho.empty() || chdir(trabalho.c_str()) == 0)
 			execv(argv[0], argv.data());
 		_exit(127);
 	}
