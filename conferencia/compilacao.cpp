@@ -365,6 +365,9 @@ static std::string motivo_do_fim(const execucao &e)
 	const limites_isolados &l = limites_de_compilacao;
 	if (!e.violacao.empty())
 		return "o compilador não rodou: " + e.violacao;
+	// Mensagens demais: as primeiras ficaram, e sao elas que o aluno precisa ver.
+	if (e.transbordou)
+		return "";
 	if (e.estourou)
 		return "o compilador não terminou em " + std::to_string(l.relogio_ms / 1000) +
 		       " s e foi parado (um template que nunca para de se expandir, por exemplo)";
