@@ -302,3 +302,249 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	EXPECT_EQ(vereditos(le(raiz() + "/de_novo.csv")), dos_fontes);
 	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size() + 3 * por_programa);
 }
+
+// Todo o texto dos arquivos abaixo da pasta, para procurar o que nao pode estar la.
+static std::string tudo_em(const std::string &pasta)
+{
+	std::string r;
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d)) {
+		std::string n = e->d_name;
+		struct stat st;
+		if (n == "." || n == ".." || lstat((pasta + "/" + n).c_str(), &st) != 0)
+			continue;
+		r += S_ISDIR(st.st_mode)   ? tudo_em(pasta + "/" + n)
+		     : S_ISREG(st.st_mode) ? le(pasta + "/" + n)
+					   : "";
+	}
+	closedir(d);
+	return r;
+}
+
+// Um fonte que nao compila e "nao compilou", com os primeiros erros e so caminhos da pasta
+// do aluno, e nao um ausente; avisos nao reprovam; o fonte vence o executavel ao lado.
+TEST(fontes, nao_compilou_e_veredicto_proprio)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("caio");
+	std::string cache = pasta_nova("cache_do_caio");
+	std::string devolutivas = raiz() + "/devolutivas_do_caio";
+	for (const char *m : modulos_do_projeto)
+		copia(do_projeto(m), pasta + "/" + base(m));
+	escreve(pasta + "/maiusculas_simples.cpp",
+		"#include <iostream>\nint main()\n{\n\tstd::cout << \"oi\" << std::endl\n"
+		"\treturn 0;\n}\n",
+		0644);
+	// Variavel e funcao sem uso: avisos de -Wall -Wextra.
+	escreve(pasta + "/minusculas_linha.cpp",
+		le(do_projeto("minusculas_linha/main.cpp")) +
+			"static int sem_uso(int x)\n{\n\tint y;\n\treturn 0;\n}\n",
+		0644);
+	// O executavel ao lado morreria; o fonte, certo, e o que se confere.
+	copia(do_projeto("maiusculas_validadas/main.cpp"), pasta + "/maiusculas_validadas.cpp");
+	copia(HOSTIL_MORRE_POR_SINAL, pasta + "/maiusculas_validadas");
+
+	// Da pasta de cima, como o professor: o relatorio mostra a pasta como ele a deu.
+	resultado_confere r = roda_confere("--devolutiva '" + devolutivas + "' caio",
+					   "XDG_CACHE_HOME='" + cache + "'", raiz());
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: NÃO COMPILOU (\"maiusculas_simples.cpp\")\n"
+				   "  maiusculas_simples.cpp: In function 'int main()':\n"
+				   "  maiusculas_simples.cpp:4:39: error: expected ';'"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("minusculas_linha: passou"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_validadas: passou"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("o fonte venceu: o executável \"maiusculas_validadas\""),
+		  std::string::npos)
+		<< r.relatorio;
+	// Nao compilou conta como entregue e reprovado, a parte dos ausentes.
+	EXPECT_NE(r.relatorio.find("caio: FALHOU (1 de 3 programas: maiusculas_simples); "
+				   "ausentes: maiusculas_por_letra, ficha_pessoal, "
+				   "ficha_pessoal_resp\n"),
+		  std::string::npos)
+		<< r.relatorio;
+	std::string devolutiva = tudo_em(devolutivas);
+	EXPECT_NE(devolutiva.find("não compilou. O compilador disse:"), std::string::npos)
+		<< devolutiva;
+	EXPECT_NE(devolutiva.find("unused variable"), std::string::npos) << devolutiva;
+	// Nenhum caminho de quem confere: nem do /tmp, nem do isolamento, nem do cache.
+	for (const std::string *texto : {&r.relatorio, &devolutiva})
+		for (const std::string &proibido : {std::string("/tmp/"), pasta + "/", cache,
+						    std::string("/aluno/"), std::string("/saida/")})
+			EXPECT_EQ(texto->find(proibido), std::string::npos) << proibido << "\n"
+									    << *texto;
+}
+
+// Com --sem-isolamento os fontes tambem se compilam, soltos.
+TEST(fontes, compila_sem_isolamento)
+{
+	std::string pasta = pasta_nova("solto");
+	std::string cache = pasta_nova("cache_solto");
+	copia(do_projeto("maiusculas_simples/main.cpp"), pasta + "/maiusculas_simples.cpp");
+	for (const char *m : modulos_do_projeto)
+		copia(do_projeto(m), pasta + "/" + base(m));
+	resultado_confere r =
+		roda_confere("--sem-isolamento '" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos) << r.relatorio;
+}
+
+// Um fonte hostil por aluno: o que ele tenta, e o motivo que o relatorio da.
+struct fonte_hostil {
+	const char *aluno;
+	const char *fonte; // SEGREDO_DO_PROFESSOR e o caminho do arquivo de fora
+	const char *motivo;
+};
+
+static const char *const vetor_de_2_gib =
+	"#define A0 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"
+	"#define A1 A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0\n"
+	"#define A2 A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1\n"
+	"#define A3 A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2\n"
+	"#define A4 A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3\n"
+	"#define A5 A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4\n"
+	"#define A6 A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5\n"
+	"static char a[] = {A6, A6, A6, A6, A6, A6, A6, A6};\n"
+	"int main() { return a[0]; }\n";
+
+// 2 elevado a 60 instanciacoes distintas, sem nenhum erro que pare o compilador.
+static const char *const template_sem_fim =
+	"template <int n, unsigned long k> struct arvore {\n"
+	"\tstatic const unsigned long valor =\n"
+	"\t\tarvore<n - 1, 2 * k>::valor + arvore<n - 1, 2 * k + 1>::valor;\n"
+	"};\n"
+	"template <unsigned long k> struct arvore<0, k> {\n"
+	"\tstatic const unsigned long valor = k;\n"
+	"};\n"
+	"int main() { return static_cast<int>(arvore<60, 1>::valor); }\n";
+
+// Um erro por instanciacao, com a conta que transborda: mais de 1 MiB de mensagens.
+static const char *const enxurrada_de_erros =
+	"template <int n, long k> struct arvore {\n"
+	"\tstatic const long valor = arvore<n - 1, 2 * k>::valor + arvore<n - 1, 2 * k + "
+	"1>::valor;\n"
+	"};\n"
+	"template <long k> struct arvore<0, k> {\n"
+	"\tstatic const long valor = k;\n"
+	"};\n"
+	"int main() { return static_cast<int>(arvore<60, 1>::valor); }\n";
+
+static const fonte_hostil fontes_hostis[] = {
+	{"shadow", "#include \"/etc/shadow\"\nint main() {}\n", "No such file"},
+	{"vizinho",
+	 "#include <cstdio>\n#include \"../colega/segredo.cpp\"\n"
+	 "int main() { std::puts(segredo); }\n",
+	 "No such file"},
+	{"professor",
+	 "#include <cstdio>\n#include \"SEGREDO_DO_PROFESSOR\"\n"
+	 "int main() { std::puts(segredo); }\n",
+	 "No such file"},
+	{"zero", "#include \"/dev/zero\"\nint main() {}\n", "o compilador passou de"},
+	{"template", template_sem_fim, "o compilador "},
+	{"vetor", vetor_de_2_gib, "o compilador passou de"},
+	{"enxurrada", enxurrada_de_erros, "error: overflow in constant expression"},
+};
+
+// Nenhum fonte hostil compila, le um segredo de fora para o relatorio, a devolutiva ou o
+// cache, nem prende o confere.
+TEST(fontes, fontes_hostis_nao_compilam_nem_vazam)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma_hostil = pasta_nova("turma_hostil");
+	std::string cache = pasta_nova("cache_hostil");
+	std::string professor = pasta_nova("professor_dos_fontes");
+	std::string devolutivas = raiz() + "/devolutivas_hostis";
+	// Os segredos sao C++ valido: se o compilador os lesse, o programa compilaria e os
+	// mostraria.
+	const std::string do_colega = "SEGREDO-DO-COLEGA-4242";
+	const std::string do_professor = "SEGREDO-DO-PROFESSOR-7777";
+	ASSERT_EQ(mkdir((turma_hostil + "/colega").c_str(), 0755), 0);
+	escreve(turma_hostil + "/colega/segredo.cpp",
+		"const char *segredo = \"" + do_colega + "\";\n", 0644);
+	escreve(professor + "/segredo.h", "const char *segredo = \"" + do_professor + "\";\n",
+		0644);
+	std::ifstream shadow("/etc/shadow");
+	std::string primeira_do_shadow;
+	std::getline(shadow, primeira_do_shadow);
+
+	std::string alunos;
+	for (const fonte_hostil &h : fontes_hostis) {
+		std::string pasta = turma_hostil + "/" + h.aluno;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		escreve(pasta + "/maiusculas_simples.cpp",
+			preenche(h.fonte, {{"SEGREDO_DO_PROFESSOR", professor + "/segredo.h"}}),
+			0644);
+		alunos += std::string(" ") + h.aluno;
+	}
+	// O timeout so garante que o teste termina; o confere tem os seus limites.
+	resultado_confere r =
+		roda_confere("--devolutiva '" + devolutivas + "'" + alunos,
+			     "XDG_CACHE_HOME='" + cache + "' HOME='" + professor + "' timeout 600",
+			     turma_hostil);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const fonte_hostil &h : fontes_hostis) {
+		SCOPED_TRACE(h.aluno);
+		std::string dele = trecho_de(r.relatorio, h.aluno);
+		EXPECT_NE(dele.find("maiusculas_simples: NÃO COMPILOU"), std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(dele.find(h.motivo), std::string::npos) << dele;
+	}
+	std::string devolutiva = tudo_em(devolutivas);
+	std::string no_cache = tudo_em(cache);
+	EXPECT_FALSE(devolutiva.empty());
+	for (const std::string *texto : {&r.relatorio, &devolutiva, &no_cache}) {
+		EXPECT_EQ(texto->find(do_colega), std::string::npos) << *texto;
+		EXPECT_EQ(texto->find(do_professor), std::string::npos) << *texto;
+		if (primeira_do_shadow.size() > 8)
+			EXPECT_EQ(texto->find(primeira_do_shadow), std::string::npos);
+	}
+}
+
+// As faltas que so o fonte mostra: a leitura que escreve alem do vetor, pelo sanitizador,
+// com a linha do getline; o vetor lido sem valor inicial, pelas construcoes com as
+// variaveis postas a zero e a um padrao, com a linha se o valgrind existe.
+TEST(fontes, faltas_que_so_o_fonte_mostra)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("bia");
+	std::string cache = pasta_nova("cache_da_bia");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/validadas_estoura.cpp",
+	      pasta + "/maiusculas_validadas.cpp");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/simples_sem_valor.cpp",
+	      pasta + "/maiusculas_simples.cpp");
+	resultado_confere r = roda_confere("'" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+
+	// A linha do getline, no fonte do aluno.
+	std::vector<std::string> estoura = linhas(le(pasta + "/maiusculas_validadas.cpp"));
+	size_t linha_do_getline = 0;
+	for (size_t k = 0; k < estoura.size() && linha_do_getline == 0; k++)
+		if (estoura[k].find("getline") != std::string::npos)
+			linha_do_getline = k + 1;
+	if (memoria_contada_num_cgroup())
+		EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: escreve ou lê fora da "
+					   "memória que é sua (stack-buffer-overflow), em "
+					   "maiusculas_validadas.cpp:" +
+					   std::to_string(linha_do_getline) + " "),
+			  std::string::npos)
+			<< r.relatorio;
+	else
+		EXPECT_NE(r.relatorio.find("a construção com sanitizador não rodou"),
+			  std::string::npos)
+			<< r.relatorio;
+
+	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
+		  std::string::npos)
+		<< r.relatorio;
+	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup())
+		EXPECT_NE(r.relatorio.find(
+				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
+			  std::string::npos)
+			<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("falharam: memória e valores definidos"), std::string::npos)
+		<< r.relatorio;
+}
