@@ -20,6 +20,7 @@
 
 #include "casos.h"
 #include "confere_comum.h"
+#include "entrega.h"
 #include "isolamento.h"
 
 // Os modulos que os fontes do projeto incluem, ao lado de cada programa.
@@ -547,4 +548,98 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 			<< r.relatorio;
 	EXPECT_NE(r.relatorio.find("falharam: memória e valores definidos"), std::string::npos)
 		<< r.relatorio;
+}
+
+// Os nomes de uma pasta, fora . e ..
+static std::vector<std::string> nomes_em(const std::string &pasta)
+{
+	std::vector<std::string> r;
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d))
+		if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+			r.push_back(e->d_name);
+	closedir(d);
+	return r;
+}
+
+// Um zip hostil: as entradas, dada a pasta do caso, e o motivo da recusa.
+struct zip_hostil {
+	const char *nome;
+	std::vector<entrada_de_zip> (*entradas)(const std::string &pasta);
+	const char *motivo;
+};
+
+static const std::string do_fulano = "Fulano de Tal_7654321_assignsubmission_file_/";
+
+static const zip_hostil zips_hostis[] = {
+	{"sobe",
+	 [](const std::string &) {
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    {"../../../escapou.txt", "fora"}};
+	 },
+	 "sai da pasta"},
+	{"absoluto",
+	 [](const std::string &pasta) {
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    {pasta + "/vizinha/escapou.txt", "fora"}};
+	 },
+	 "é um caminho absoluto"},
+	{"link",
+	 [](const std::string &pasta) {
+		 entrada_de_zip link{do_fulano + "link", ""};
+		 // O alvo vive alem da chamada: o zip se escreve depois.
+		 static std::string alvo;
+		 alvo = pasta + "/alvo";
+		 link.link = alvo.c_str();
+		 return std::vector<entrada_de_zip>{link, {do_fulano + "link/escapou.txt", "fora"}};
+	 },
+	 "é um link"},
+	// Mais de 4 GiB de zeros, que o zip guarda em poucos MiB.
+	{"bomba",
+	 [](const std::string &) {
+		 entrada_de_zip zeros{do_fulano + "zeros.cpp", ""};
+		 zeros.zeros = 5LL << 30;
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    zeros};
+	 },
+	 "MiB desempacotado"},
+	{"muitos",
+	 [](const std::string &) {
+		 std::vector<entrada_de_zip> r;
+		 for (long k = 0; k <= arquivos_desempacotados_maximo; k++)
+			 r.push_back({do_fulano + std::to_string(k) + ".txt", "x"});
+		 return r;
+	 },
+	 "arquivos"},
+};
+
+// Cada zip hostil e recusado inteiro, com o motivo e o status de erro, e nada fica escrito
+// fora da pasta de extracao: nem na pasta vizinha, nem no alvo do link, nem na raiz.
+TEST(fontes, zips_hostis_sao_recusados)
+{
+	PULA_SEM_ISOLAMENTO();
+	for (const zip_hostil &z : zips_hostis) {
+		SCOPED_TRACE(z.nome);
+		std::string pasta = pasta_nova(std::string("zip_") + z.nome);
+		for (const char *p : {"/tmp", "/vizinha", "/alvo"})
+			ASSERT_EQ(mkdir((pasta + p).c_str(), 0755), 0);
+		ASSERT_TRUE(escreve_zip(pasta + "/turma.zip", z.entradas(pasta)));
+		resultado_confere r =
+			roda_confere("turma.zip", "TMPDIR='" + pasta + "/tmp'", pasta);
+		EXPECT_EQ(r.status, 2) << r.relatorio;
+		EXPECT_NE(
+			r.relatorio.find("confere: zip recusado, nada foi conferido: turma.zip: "),
+			std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(z.motivo), std::string::npos) << r.relatorio;
+		// O que se desempacotou antes da recusa foi apagado com a pasta de extracao.
+		EXPECT_EQ(nomes_em(pasta + "/tmp"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta + "/vizinha"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta + "/alvo"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta).size(), 4u);
+		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
+		unlink((pasta + "/turma.zip").c_str());
+	}
 }
