@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Benchmark do confere: o tempo de uma pasta com os seis programas do projeto, o de uma
-# turma de 12 pastas iguais e o de uma pasta em que os seis travam. Metas: uma pasta em
-# menos de 30 s; a turma em ate 4 vezes uma pasta por rodada de pastas que os nucleos
-# deixam correr juntas (uma so rodada com 12 nucleos ou mais); a pasta travada em menos de
-# 60 s. Cada execucao isolada monta a sua raiz, e as montagens de todas as pastas passam
-# por uma trava do nucleo: a turma escala menos que uma pasta sozinha.
+# Benchmark do confere: uma pasta com os seis programas do projeto, uma turma de 12 pastas
+# iguais, uma pasta em que os seis travam, e uma turma de 30 alunos que entrega os fontes
+# (compilada e conferida, com o cache vazio, e de novo depois que um aluno muda um fonte).
+# Metas:
+# - uma pasta em menos de 4 s, e a pasta travada em menos de 60 s;
+# - a turma de 12 em ate 2 vezes o maior de dois tempos: o de uma pasta, e o da CPU que a
+#   turma gasta dividida pelos nucleos. Onde os nucleos bastam para a turma toda, e o
+#   "2 vezes uma pasta"; onde nao bastam (uma pasta sozinha ja ocupa uns quatro nucleos),
+#   nenhuma turma cabe nisso, e a meta passa a ser nao desperdicar os nucleos;
+# - a turma de 30 pelos fontes em ate 2 minutos com 15 nucleos ou mais; com menos, o mesmo
+#   tanto de CPU por nucleo (120 s vezes 15 / nucleos): sao uns 900 compiladores rodados.
 # Uso: bench/confere.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,35 +23,60 @@ cmake --build --preset padrao --target maiusculas_simples maiusculas_por_letra \
 turma=$(mktemp -d)
 trap 'rm -rf "$turma"' EXIT
 chmod 755 "$turma"
+mkdir "$turma/exec" "$turma/fontes"
 programas="maiusculas_simples maiusculas_por_letra maiusculas_validadas minusculas_linha
 	ficha_pessoal ficha_pessoal_resp"
+mkdir "$turma/trava"
+for p in $programas; do
+	printf '#!/bin/sh\nexec sleep 1000\n' >"$turma/trava/$p"
+	chmod 755 "$turma/trava/$p"
+done
 for n in $(seq -w 1 12); do
-	mkdir -p "$turma/aluno$n" "$turma/trava"
+	mkdir "$turma/exec/aluno$n"
 	for p in $programas; do
-		cp "build/padrao/bin/$p" "$turma/aluno$n/"
-		printf '#!/bin/sh\nexec sleep 1000\n' >"$turma/trava/$p"
-		chmod 755 "$turma/trava/$p"
+		cp "build/padrao/bin/$p" "$turma/exec/aluno$n/"
 	done
 done
+# Os fontes do projeto, um comentario diferente por aluno: o cache nao junta dois alunos.
+for n in $(seq -w 1 30); do
+	d="$turma/fontes/aluno$n"
+	mkdir "$d"
+	for p in $programas; do
+		{ echo "// aluno $n"; cat "$p/main.cpp"; } >"$d/$p.cpp"
+	done
+	for m in letras ficha saida; do
+		{ echo "// aluno $n"; cat "$m/$m.cpp"; } >"$d/$m.cpp"
+		cp "$m/$m.h" "$d/"
+	done
+done
+export XDG_CACHE_HOME="$turma/cache"
 
-segundos() {
-	local inicio fim
-	inicio=$(date +%s.%N)
-	./confere "$@" >/dev/null 2>&1 || true
-	fim=$(date +%s.%N)
-	awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.1f", b - a }'
+# Imprime o tempo de parede e a CPU (do confere e de todos os seus filhos) de uma chamada.
+mede() {
+	local TIMEFORMAT='%R %U %S'
+	{ time ./confere "$@" >/dev/null 2>&1 || true; } 2>&1 |
+		awk '{ printf "%.1f %.1f", $1, $2 + $3 }'
 }
 
-uma=$(segundos "$turma/aluno01")
-doze=$(segundos "$turma"/aluno*)
-trava=$(segundos "$turma/trava")
-razao=$(awk -v a="$doze" -v b="$uma" 'BEGIN { printf "%.2f", a / b }')
-rodadas=$(( (12 + $(nproc) - 1) / $(nproc) ))
-meta_razao=$(( 4 * rodadas ))
-printf 'nucleos %s\n' "$(nproc)"
-printf 'uma pasta        %6s s   (meta: menos de 30 s)\n' "$uma"
-printf '12 pastas        %6s s   razao %s (meta: ate %s)\n' "$doze" "$razao" "$meta_razao"
-printf 'seis que travam  %6s s   (meta: menos de 60 s)\n' "$trava"
-awk -v u="$uma" -v r="$razao" -v m="$meta_razao" -v t="$trava" \
-	'BEGIN { exit !(u < 30 && r <= m && t < 60) }' ||
+read -r uma _ < <(mede "$turma/exec/aluno01")
+read -r doze cpu_doze < <(mede "$turma"/exec/aluno*)
+read -r trava _ < <(mede "$turma/trava")
+read -r trinta _ < <(mede "$turma"/fontes/aluno*)
+echo '// mudou' >>"$turma/fontes/aluno07/letras.cpp"
+read -r de_novo _ < <(mede "$turma"/fontes/aluno*)
+
+nucleos=$(nproc)
+meta_doze=$(awk -v u="$uma" -v c="$cpu_doze" -v n="$nucleos" \
+	'BEGIN { m = c / n; if (u > m) m = u; printf "%.1f", 2 * m }')
+meta_trinta=$(awk -v n="$nucleos" 'BEGIN { printf "%.0f", n >= 15 ? 120 : 120 * 15 / n }')
+printf 'nucleos %s\n' "$nucleos"
+printf 'uma pasta                %6s s   (meta: menos de 4 s)\n' "$uma"
+printf '12 pastas                %6s s   %s s de CPU, razao %s a uma pasta (meta: ate %s s)\n' \
+	"$doze" "$cpu_doze" "$(awk -v a="$doze" -v b="$uma" 'BEGIN { printf "%.2f", a / b }')" \
+	"$meta_doze"
+printf 'seis que travam          %6s s   (meta: menos de 60 s)\n' "$trava"
+printf '30 alunos pelos fontes   %6s s   (meta: ate %s s)\n' "$trinta" "$meta_trinta"
+printf 'de novo, um fonte mudado %6s s   (o cache guarda os outros)\n' "$de_novo"
+awk -v u="$uma" -v d="$doze" -v md="$meta_doze" -v t="$trava" -v f="$trinta" \
+	-v mf="$meta_trinta" 'BEGIN { exit !(u < 4 && d <= md && t < 60 && f <= mf) }' ||
 	{ echo "o confere passou de uma meta" >&2; exit 1; }

@@ -39,13 +39,17 @@ constexpr int peso_do_exemplo = 2;
 
 // Os grupos que nao estao nas tabelas: os textos fixos byte a byte, espacos inclusive, em
 // todos os casos cujo comportamento passou; as conversas (cada pedido visivel antes de o
-// programa esperar); e os sorteios do modelo.
+// programa esperar); os sorteios do modelo; e, de um programa compilado do fonte, as faltas
+// que so as construcoes a mais mostram (escrita fora de um vetor, comportamento indefinido,
+// valor nunca definido), mesmo quando a saida sai certa.
 constexpr const char *grupo_dos_rotulos = "pedidos e rótulos exatos";
 constexpr int peso_dos_rotulos = 1;
 constexpr const char *grupo_das_conversas = "pedidos visíveis antes de esperar";
 constexpr int peso_das_conversas = 1;
 constexpr const char *grupo_do_modelo = "entradas sorteadas";
 constexpr int peso_do_modelo = 1;
+constexpr const char *grupo_do_fonte = "memória e valores definidos";
+constexpr int peso_do_fonte = 1;
 
 // Os seis programas, na ordem em que se apresentam.
 extern const std::vector<std::string> todos_os_programas;

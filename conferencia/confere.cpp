@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include <unistd.h>
 
 #include "arquivos_de_notas.h"
+#include "compilacao.h"
 #include "devolutiva.h"
 #include "entrada.h"
+#include "entrega.h"
 #include "isolamento.h"
 #include "julgamento.h"
 #include "processo.h"
@@ -32,9 +35,13 @@ constexpr int status_erro = 2;
 
 static const char *const uso =
 	"uso: confere [OPÇÕES] [--] PASTA...\n"
-	"Confere os programas dos alunos: cada PASTA tem os executáveis de um aluno, com os\n"
-	"nomes dos seis programas, e pode ser uma pasta do Moodle "
-	"(Nome_1234567_assignsubmission_file).\n"
+	"Confere os programas dos alunos. Cada PASTA é a de um aluno, com os fontes (.cpp, .c)\n"
+	"ou os executáveis dos seis programas, ou uma pasta do Moodle\n"
+	"(Nome_1234567_assignsubmission_file); o zip \"Baixar todas as submissões\" do Moodle,\n"
+	"ou a pasta dele desempacotada, traz a turma inteira.\n"
+	"  --compilador CXX    o compilador de C++ (g++; o de C sai dele: gcc)\n"
+	"  --flags \"OPÇÕES\"   troca o -O2 das compilações (o padrão da língua e os avisos\n"
+	"                      ficam)\n"
 	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
 	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
 	"  --resumo            mostra só a matriz de notas\n"
@@ -50,6 +57,7 @@ static const char *const uso =
 
 struct opcoes {
 	bool isolado = true;
+	opcoes_de_compilacao compilacao;
 	bool aceita_nomes = false;
 	opcoes_do_relatorio relatorio;
 	std::string devolutiva;
@@ -89,7 +97,17 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		return valor_de(argc, argv, i, &o->json);
 	else if (a == "--planilha")
 		return valor_de(argc, argv, i, &o->planilha);
-	else if (a == "--nota-maxima") {
+	else if (a == "--compilador")
+		return valor_de(argc, argv, i, &o->compilacao.compilador) &&
+		       !o->compilacao.compilador.empty();
+	else if (a == "--flags") {
+		if (!valor_de(argc, argv, i, &v))
+			return false;
+		o->compilacao.flags.clear();
+		std::istringstream partes(v);
+		for (std::string f; partes >> f;)
+			o->compilacao.flags.push_back(f);
+	} else if (a == "--nota-maxima") {
 		char *fim = nullptr;
 		if (!valor_de(argc, argv, i, &v))
 			return false;
@@ -140,6 +158,7 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		return status_erro;
 	}
 	o->relatorio.sem_isolamento = !o->isolado;
+	o->compilacao.isolado = o->isolado;
 	return -1;
 }
 
@@ -147,10 +166,13 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 constexpr long orcamento_programa_ms = 60000;
 constexpr long orcamento_pasta_ms = 180000;
 
-// A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas.
+// A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas,
+// e a das construcoes a mais dos que vieram do fonte.
 struct pasta_preparada {
 	std::string copia;            // vazia: os programas rodam da propria pasta
 	bool com_sanitizador = false; // algum programa dela traz um sanitizador
+	std::string extras;           // a copia da pasta das construcoes a mais, se ha
+	std::string origem;           // a pasta copiada: a do aluno, ou a dos compilados
 };
 
 // Um programa de um aluno a conferir num processo proprio.
@@ -158,6 +180,7 @@ struct tarefa {
 	size_t aluno;
 	size_t programa;
 	std::string arquivo;
+	construcoes_extras extras; // vazias: o programa veio executavel
 	pid_t pid = -1;
 	FILE *resultado = nullptr;
 };
@@ -175,45 +198,92 @@ static std::string le_tudo(FILE *f)
 	return texto;
 }
 
-// O que cada aluno entregou: resultados ja prontos para o que nao roda, as tarefas e, isolado,
-// a copia da pasta de cada um.
-static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa> *tarefas,
+// O resultado de um programa antes de rodar: ausente, com nome proximo, que nao roda ou que
+// nao compilou; verdadeiro se ele vai ser conferido.
+static bool antes_de_rodar(const programa_achado &p, const programa_compilado &k, const opcoes &o,
+			   resultado_programa *rp)
+{
+	rp->programa = p.programa;
+	rp->arquivo = p.arquivo;
+	if (p.tem_fonte)
+		rp->fonte = p.arquivo;
+	if (p.arquivo.empty()) {
+		rp->estado = situacao::ausente;
+		return false;
+	}
+	if (p.nome_proximo && !o.aceita_nomes) {
+		rp->estado = situacao::ausente;
+		rp->aviso = "achado só com um nome próximo, " + visivel(p.arquivo) +
+			    ": renomeie o arquivo para " + p.programa +
+			    (p.tem_fonte ? p.arquivo.substr(p.arquivo.rfind('.')) : "") +
+			    ", ou confira com --aceita-nomes";
+		return false;
+	}
+	if (p.nome_proximo)
+		rp->aviso = "conferido com o nome próximo " + visivel(p.arquivo);
+	if (!p.executavel_ignorado.empty())
+		rp->aviso += std::string(rp->aviso.empty() ? "" : "; ") + "o fonte venceu: o " +
+			     "executável " + visivel(p.executavel_ignorado) +
+			     ", que veio junto, não foi usado";
+	if (p.tem_fonte && !k.compilou) {
+		rp->estado = situacao::nao_compilou;
+		rp->problema = k.erros;
+		return false;
+	}
+	rp->avisos_do_compilador = k.avisos;
+	if (!p.problema.empty()) {
+		rp->estado = situacao::nao_executavel;
+		rp->problema = p.problema;
+		return false;
+	}
+	return true;
+}
+
+// O que cada aluno entregou: os fontes compilados, resultados ja prontos para o que nao
+// roda, as tarefas e, isolado, a copia da pasta de cada um.
+static std::vector<resultado_aluno> prepara(const opcoes &o, const std::vector<aluno> &lidos,
+					    const turma_compilada &compilada,
+					    std::vector<tarefa> *tarefas,
 					    std::vector<pasta_preparada> *preparadas)
 {
 	std::vector<resultado_aluno> alunos;
-	for (const std::string &pasta : o.pastas) {
-		aluno a = le_pasta(pasta);
+	for (size_t k = 0; k < lidos.size(); k++) {
+		aluno a = lidos[k];
+		const aluno_compilado &ac = compilada.alunos[k];
 		pasta_preparada preparada;
+		preparada.origem = ac.pasta;
+		std::string extras;
+		for (const programa_compilado &p : ac.programas)
+			if (p.compilou)
+				extras = p.extras.pasta;
 		if (a.erro.empty() && o.isolado) {
-			preparada.copia = prepara_pasta_do_aluno(a.pasta, &a.erro);
+			preparada.copia = prepara_pasta_do_aluno(ac.pasta, &a.erro);
 			preparada.com_sanitizador =
 				!preparada.copia.empty() && tem_sanitizador(preparada.copia);
+			if (a.erro.empty() && !extras.empty())
+				preparada.extras = prepara_pasta_do_aluno(extras, &a.erro);
 		}
 		preparadas->push_back(preparada);
 		resultado_aluno r;
 		r.nome = a.nome;
 		r.participante = a.participante;
-		r.pasta = a.pasta;
+		r.pasta = a.mostrada;
 		r.erro = a.erro;
-		for (const programa_achado &p : a.programas) {
+		r.avisos = a.avisos;
+		for (size_t p = 0; p < a.programas.size(); p++) {
 			resultado_programa rp;
-			rp.programa = p.programa;
-			rp.arquivo = p.arquivo;
-			if (p.arquivo.empty()) {
-				rp.estado = situacao::ausente;
-			} else if (p.nome_proximo && !o.aceita_nomes) {
-				rp.estado = situacao::ausente;
-				rp.aviso = "achado só com um nome próximo, " + visivel(p.arquivo) +
-					   ": renomeie o arquivo para " + p.programa +
-					   ", ou confira com --aceita-nomes";
-			} else if (!p.problema.empty()) {
-				rp.estado = situacao::nao_executavel;
-				rp.problema = p.problema;
-			} else if (a.erro.empty()) {
-				if (p.nome_proximo)
-					rp.aviso = "conferido com o nome próximo " +
-						   visivel(p.arquivo);
-				tarefas->push_back({alunos.size(), r.programas.size(), p.arquivo});
+			const programa_compilado &pc = ac.programas[p];
+			if (antes_de_rodar(a.programas[p], pc, o, &rp) && a.erro.empty()) {
+				tarefa t{alunos.size(),
+					 r.programas.size(),
+					 pc.compilou ? a.programas[p].programa : rp.arquivo,
+					 {}};
+				if (pc.compilou) {
+					t.extras = pc.extras;
+					if (o.isolado)
+						t.extras.pasta = preparada.extras;
+				}
+				tarefas->push_back(t);
 			}
 			r.programas.push_back(rp);
 		}
@@ -228,7 +298,7 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 {
 	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
 	configuracao c = configuracao_da_suite();
-	c.pasta = p.copia.empty() ? a.pasta : p.copia;
+	c.pasta = p.copia.empty() ? p.origem : p.copia;
 	c.com_sanitizador = p.com_sanitizador;
 	c.sem_sobreviventes = true;
 	c.orcamento_programa_ms = orcamento_programa_ms;
@@ -242,9 +312,12 @@ static std::vector<resultado_aluno> prepara(const opcoes &o, std::vector<tarefa>
 	c.maximo_saida = maximo_saida_confere;
 	c.nome_do_arquivo = t.arquivo;
 	usa_configuracao(c);
-	resultado_programa r = julga_programa(a.programas[t.programa].programa);
-	r.arquivo = t.arquivo;
+	resultado_programa r = julga_programa(a.programas[t.programa].programa,
+					      t.extras.pasta.empty() ? nullptr : &t.extras);
+	r.arquivo = a.programas[t.programa].arquivo;
 	r.aviso = a.programas[t.programa].aviso;
+	r.fonte = a.programas[t.programa].fonte;
+	r.avisos_do_compilador = a.programas[t.programa].avisos_do_compilador;
 	larga_os_porteiros();
 	std::string texto = em_texto(r);
 	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
@@ -454,12 +527,36 @@ int main(int argc, char **argv)
 	}
 	signal(SIGPIPE, SIG_IGN);
 
+	// O que o professor deu vira alunos; os fontes deles, executaveis.
+	turma_entregue entregue = le_entregas(o.pastas);
+	if (!entregue.erro.empty()) {
+		std::fprintf(stderr, "confere: zip recusado, nada foi conferido: %s\n",
+			     entregue.erro.c_str());
+		descarta_entregas(&entregue);
+		return status_erro;
+	}
+	std::vector<aluno> lidos;
+	for (const entrega &e : entregue.alunos)
+		lidos.push_back(le_aluno(e));
+	turma_compilada compilada = compila_turma(lidos, o.compilacao);
+	if (!compilada.erro.empty()) {
+		std::fprintf(stderr, "confere: %s\n", compilada.erro.c_str());
+		descarta_compilados(&compilada);
+		descarta_entregas(&entregue);
+		return status_erro;
+	}
+	o.relatorio.compilacao = compilada.linhas;
+
 	std::vector<tarefa> tarefas;
 	std::vector<pasta_preparada> preparadas;
-	std::vector<resultado_aluno> alunos = prepara(o, &tarefas, &preparadas);
+	std::vector<resultado_aluno> alunos = prepara(o, lidos, compilada, &tarefas, &preparadas);
 	bool rodou = roda_tarefas(&tarefas, &alunos, preparadas, o.isolado);
-	for (const pasta_preparada &p : preparadas)
+	for (const pasta_preparada &p : preparadas) {
 		descarta_pasta_do_aluno(p.copia);
+		descarta_pasta_do_aluno(p.extras);
+	}
+	descarta_compilados(&compilada);
+	descarta_entregas(&entregue);
 	if (!rodou)
 		return status_erro;
 

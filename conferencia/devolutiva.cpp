@@ -73,6 +73,24 @@ std::string marca_a_diferenca(const std::string &saida, size_t tamanho, size_t d
 	return r;
 }
 
+// Cada linha com o recuo dado, as tabulacoes como espacos e os bytes de controle escapados.
+static std::string recua(const std::string &texto, const std::string &recuo)
+{
+	std::string r;
+	size_t k = 0;
+	while (k < texto.size()) {
+		size_t fim = texto.find('\n', k);
+		if (fim == std::string::npos)
+			fim = texto.size();
+		std::string l = texto.substr(k, fim - k);
+		for (size_t t = l.find('\t'); t != std::string::npos; t = l.find('\t', t))
+			l.replace(t, 1, "    ");
+		r += recuo + nome_visivel(l) + "\n";
+		k = fim + 1;
+	}
+	return r;
+}
+
 // O que houve de anormal, dito ao aluno sem os termos da conferencia.
 static std::string anomalia_para_o_aluno(const std::string &anomalia)
 {
@@ -117,6 +135,15 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 				       (c.terminal ? "num terminal" : "por tubos, como um script") +
 				       "\n      " + c.falhas[0] + "\n";
 		return "    As conversas não puderam rodar.\n";
+	}
+	if (g.nome == grupo_do_fonte) {
+		std::string r;
+		for (const falta_do_fonte &f : p.faltas_do_fonte) {
+			r += "    caso \"" + f.caso + "\": " + f.tipo +
+			     (f.linha.empty() ? "" : ", em " + f.linha) + "\n";
+			r += recua(f.relato, "      ");
+		}
+		return r;
 	}
 	if (g.nome == grupo_do_modelo) {
 		if (!p.modelo.rodou)
@@ -228,6 +255,19 @@ std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 	if (obteve(p, "onze: o decimo primeiro fica sem ler", "ABCDEFGHIJK"))
 		r.push_back("O programa lê e escreve mais de dez caracteres: só os dez primeiros "
 			    "contam.");
+	for (const falta_do_fonte &f : p.faltas_do_fonte) {
+		std::string onde = f.linha.empty() ? "" : " (" + f.linha + ")";
+		if (f.tipo == "lê um valor que nunca definiu")
+			r.push_back("O programa lê um valor que nunca definiu" + onde +
+				    ": uma variável local é usada antes de receber um valor, e o "
+				    "resultado depende do que havia na memória. Dê a ela um valor "
+				    "inicial, ou confira a leitura antes de usá-la.");
+		else
+			r.push_back("O programa " + f.tipo + onde + ", no caso \"" + f.caso +
+				    "\", mesmo quando a saída sai certa. Confira o tamanho de cada "
+				    "vetor e o que se lê nele: cin.getline(nome, N) escreve até N "
+				    "bytes, e o vetor precisa ter N.");
+	}
 	for (const resultado_caso &c : p.casos)
 		if (c.vista.anomalia.compare(0, 17, "morreu pelo sinal") == 0) {
 			r.push_back("O programa morreu no caso \"" + c.nome + "\" (" +
@@ -247,13 +287,17 @@ static std::string trecho_do_programa(const resultado_programa &p)
 	if (p.estado == situacao::nao_executavel)
 		return r + "o arquivo entregue não roda: " + p.problema + ".\n";
 	if (p.estado == situacao::nao_compilou)
-		return r + "não compilou.\n" + p.problema;
+		return r + "não compilou. O compilador disse:\n" + recua(p.problema, "    ");
 	std::vector<std::string> passaram;
 	std::vector<std::string> falharam;
 	for (const resultado_grupo &g : p.grupos)
 		(g.passou ? passaram : falharam).push_back(g.nome);
 	r += std::to_string(passaram.size()) + " de " + std::to_string(p.grupos.size()) +
 	     " comportamentos passaram.\n";
+	if (!p.avisos_do_compilador.empty())
+		r += "  O compilador avisou (os avisos não tiram nota, mas costumam apontar "
+		     "erros):\n" +
+		     recua(p.avisos_do_compilador, "    ");
 	if (falharam.empty())
 		return r;
 	if (!passaram.empty())

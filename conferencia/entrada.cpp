@@ -1,5 +1,5 @@
-// Le a pasta de um aluno: acha os seis programas, por nome exato ou proximo, e diz em
-// palavras por que um arquivo nao roda nesta maquina.
+// Le o que um aluno entregou: acha os seis programas, pelo fonte ou pelo executavel, por
+// nome exato ou proximo, e diz em palavras por que um arquivo nao roda nesta maquina.
 #include "entrada.h"
 
 #include <algorithm>
@@ -18,11 +18,20 @@
 constexpr size_t distancia_tolerada = 2;
 // Bytes lidos do comeco de um arquivo para saber o que ele e.
 constexpr size_t bytes_do_cabecalho = 256;
+// Ate onde se procuram fontes abaixo de cada raiz, e quantas entradas no maximo.
+constexpr int profundidade_dos_fontes = 6;
+constexpr int entradas_dos_fontes = 2000;
+// Bytes lidos de um fonte para achar o main.
+constexpr size_t bytes_de_um_fonte = 1u << 20;
 
 // Extensoes que nunca sao de um executavel: um fonte ou um texto com o nome do programa
 // nao e um nome proximo dele.
 static const char *const extensoes_de_texto[] = {".c",   ".cc",  ".cpp", ".cxx", ".h",
 						 ".hpp", ".txt", ".md",  ".o",   ".zip"};
+
+// As extensoes dos fontes, e se cada uma e de C.
+static const std::pair<const char *, bool> extensoes_de_fonte[] = {
+	{".c", true}, {".cc", false}, {".cpp", false}, {".cxx", false}};
 
 static std::string minusculas(std::string s)
 {
@@ -204,16 +213,213 @@ bool pasta_do_moodle(const std::string &nome, std::string *aluno, std::string *p
 	return !aluno->empty();
 }
 
-aluno le_pasta(const std::string &pasta)
+// Um fonte achado numa raiz.
+struct arquivo_de_fonte {
+	size_t raiz;
+	std::string pasta; // relativa a raiz
+	std::string nome;
+	bool em_c;
+	bool tem_main;
+};
+
+// Uma pasta achada numa raiz.
+struct pasta_achada {
+	size_t raiz;
+	std::string caminho; // relativo a raiz
+};
+
+static std::string junta_caminho(const std::string &a, const std::string &b)
+{
+	return a.empty() ? b : b.empty() ? a : a + "/" + b;
+}
+
+// A extensao de fonte do nome: o nome sem ela, e se e de C. Falso se nao e fonte.
+static bool e_fonte(const std::string &nome, std::string *tronco, bool *em_c)
+{
+	std::string n = minusculas(nome);
+	for (const auto &[ext, c] : extensoes_de_fonte) {
+		std::string e = ext;
+		if (n.size() > e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0) {
+			*tronco = nome.substr(0, nome.size() - e.size());
+			*em_c = c;
+			return true;
+		}
+	}
+	return false;
+}
+
+bool tem_main(const std::string &texto)
+{
+	// Tira comentarios, textos e caracteres entre aspas; sobra o codigo.
+	std::string codigo;
+	for (size_t k = 0; k < texto.size(); k++) {
+		char c = texto[k];
+		if (c == '/' && k + 1 < texto.size() && texto[k + 1] == '/') {
+			k = texto.find('\n', k);
+			if (k == std::string::npos)
+				break;
+		} else if (c == '/' && k + 1 < texto.size() && texto[k + 1] == '*') {
+			k = texto.find("*/", k + 2);
+			if (k == std::string::npos)
+				break;
+			k++;
+			codigo += ' ';
+		} else if (c == '"' || c == '\'') {
+			for (k++; k < texto.size() && texto[k] != c && texto[k] != '\n'; k++)
+				if (texto[k] == '\\')
+					k++;
+			codigo += ' ';
+		} else {
+			codigo += c;
+		}
+	}
+	auto letra = [](char c) {
+		return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+		       c == '_';
+	};
+	for (size_t k = codigo.find("main"); k != std::string::npos;
+	     k = codigo.find("main", k + 1)) {
+		if (k > 0 && letra(codigo[k - 1]))
+			continue;
+		size_t depois = codigo.find_first_not_of(" \t\r\n", k + 4);
+		if (depois != std::string::npos && codigo[depois] == '(')
+			return true;
+	}
+	return false;
+}
+
+static std::string le_comeco(const std::string &caminho)
+{
+	std::string r;
+	int fd = open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd == -1)
+		return r;
+	char buf[65536];
+	ssize_t n;
+	while (r.size() < bytes_de_um_fonte && (n = read(fd, buf, sizeof buf)) > 0)
+		r.append(buf, static_cast<size_t>(n));
+	close(fd);
+	return r;
+}
+
+// Os fontes e as pastas abaixo da raiz, sem seguir links, sem os ocultos.
+static void procura(const std::vector<std::string> &raizes, size_t raiz,
+		    const std::string &relativo, int fundo, int *entradas,
+		    std::vector<arquivo_de_fonte> *fontes, std::vector<pasta_achada> *pastas)
+{
+	std::string pasta = junta_caminho(raizes[raiz], relativo);
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return;
+	std::vector<std::string> nomes;
+	while (dirent *e = readdir(d))
+		if (e->d_name[0] != '.' && std::strcmp(e->d_name, "__MACOSX") != 0)
+			nomes.push_back(e->d_name);
+	closedir(d);
+	std::sort(nomes.begin(), nomes.end());
+	for (const std::string &n : nomes) {
+		if (++*entradas > entradas_dos_fontes)
+			return;
+		std::string r = junta_caminho(relativo, n);
+		struct stat st;
+		if (lstat((raizes[raiz] + "/" + r).c_str(), &st) != 0)
+			continue;
+		std::string tronco;
+		bool em_c = false;
+		if (S_ISDIR(st.st_mode) && fundo < profundidade_dos_fontes) {
+			pastas->push_back({raiz, r});
+			procura(raizes, raiz, r, fundo + 1, entradas, fontes, pastas);
+		} else if (S_ISREG(st.st_mode) && e_fonte(n, &tronco, &em_c)) {
+			fontes->push_back({raiz, relativo, n, em_c,
+					   tem_main(le_comeco(raizes[raiz] + "/" + r))});
+		}
+	}
+}
+
+// Quao perto o nome esta do programa: 0 e o nome dele (sem caixa), 1 e um nome proximo,
+// 2 e outro.
+static int proximidade(const std::string &nome, const std::string &programa)
+{
+	if (minusculas(nome) == programa)
+		return 0;
+	return distancia(normalizado(nome + ".x"), programa) <= distancia_tolerada ? 1 : 2;
+}
+
+// O fonte com o main e os modulos da mesma pasta e da mesma lingua.
+static fonte_achado fonte_em(const std::vector<std::string> &raizes,
+			     const std::vector<arquivo_de_fonte> &fontes, const arquivo_de_fonte &f)
+{
+	fonte_achado r;
+	r.raiz = raizes[f.raiz];
+	r.pasta = f.pasta;
+	r.principal = f.nome;
+	r.em_c = f.em_c;
+	for (const arquivo_de_fonte &m : fontes)
+		if (m.raiz == f.raiz && m.pasta == f.pasta && m.nome != f.nome && !m.tem_main &&
+		    m.em_c == f.em_c)
+			r.modulos.push_back(m.nome);
+	return r;
+}
+
+// O fonte do programa: um arquivo com o nome dele, ou uma pasta com o nome dele que tem um
+// main; o exato vence o proximo, o mais raso vence o mais fundo.
+static bool acha_fonte(const std::string &programa, const std::vector<std::string> &raizes,
+		       const std::vector<arquivo_de_fonte> &fontes,
+		       const std::vector<pasta_achada> &pastas, programa_achado *p)
+{
+	for (int perto = 0; perto < 2; perto++) {
+		const arquivo_de_fonte *melhor = nullptr;
+		auto fundo = [](const std::string &s) {
+			return std::count(s.begin(), s.end(), '/');
+		};
+		for (const arquivo_de_fonte &f : fontes) {
+			std::string tronco;
+			bool em_c = false;
+			e_fonte(f.nome, &tronco, &em_c);
+			if (proximidade(tronco, programa) == perto &&
+			    (melhor == nullptr || fundo(f.pasta) < fundo(melhor->pasta)))
+				melhor = &f;
+		}
+		for (const pasta_achada &d : pastas) {
+			if (melhor != nullptr)
+				break;
+			size_t barra = d.caminho.rfind('/');
+			std::string nome = barra == std::string::npos ? d.caminho
+								      : d.caminho.substr(barra + 1);
+			if (proximidade(nome, programa) != perto)
+				continue;
+			for (const arquivo_de_fonte &f : fontes)
+				if (f.raiz == d.raiz && f.pasta == d.caminho && f.tem_main &&
+				    melhor == nullptr)
+					melhor = &f;
+		}
+		if (melhor != nullptr) {
+			p->tem_fonte = true;
+			p->fonte = fonte_em(raizes, fontes, *melhor);
+			p->arquivo = junta_caminho(melhor->pasta, melhor->nome);
+			p->nome_proximo = perto == 1;
+			return true;
+		}
+	}
+	return false;
+}
+
+aluno le_aluno(const entrega &e)
 {
 	aluno a;
-	a.nome = pasta;
-	a.pasta = pasta;
+	a.nome = e.nome;
+	a.participante = e.participante;
+	a.pasta = e.raizes.empty() ? e.pasta : e.raizes[0];
+	a.mostrada = e.pasta;
+	a.erro = e.erro;
+	a.avisos = e.avisos;
 	std::string nome;
-	if (pasta_do_moodle(pasta, &nome, &a.participante))
+	if (a.participante.empty() && pasta_do_moodle(e.pasta, &nome, &a.participante))
 		a.nome = nome;
+	if (!a.erro.empty())
+		return a;
 	struct stat st;
-	if (stat(pasta.c_str(), &st) != 0) {
+	if (stat(a.pasta.c_str(), &st) != 0) {
 		a.erro = std::string("não existe (") + std::strerror(errno) + ")";
 		return a;
 	}
@@ -221,23 +427,45 @@ aluno le_pasta(const std::string &pasta)
 		a.erro = "não é uma pasta";
 		return a;
 	}
-	std::vector<std::string> nomes = arquivos_da_pasta(pasta, &a.erro);
+	std::vector<std::string> nomes = arquivos_da_pasta(a.pasta, &a.erro);
 	if (!a.erro.empty()) {
-		a.erro += "; dê a leitura da pasta: chmod -R a+rX " + visivel(pasta);
+		a.erro += "; dê a leitura da pasta: chmod -R a+rX " + visivel(a.mostrada);
 		return a;
+	}
+	std::vector<arquivo_de_fonte> fontes;
+	std::vector<pasta_achada> pastas;
+	for (size_t k = 0; k < e.raizes.size(); k++) {
+		int entradas = 0;
+		procura(e.raizes, k, "", 0, &entradas, &fontes, &pastas);
 	}
 	for (const std::string &programa : todos_os_programas) {
 		programa_achado p;
 		p.programa = programa;
+		std::string executavel;
+		bool executavel_proximo = false;
 		if (std::find(nomes.begin(), nomes.end(), programa) != nomes.end()) {
-			p.arquivo = programa;
+			executavel = programa;
 		} else {
-			p.arquivo = nome_proximo(programa, nomes);
-			p.nome_proximo = !p.arquivo.empty();
+			executavel = nome_proximo(programa, nomes);
+			executavel_proximo = !executavel.empty();
 		}
-		if (!p.arquivo.empty())
-			p.problema = por_que_nao_roda(pasta + "/" + p.arquivo);
+		if (acha_fonte(programa, e.raizes, fontes, pastas, &p)) {
+			p.executavel_ignorado = executavel;
+		} else if (!executavel.empty()) {
+			p.arquivo = executavel;
+			p.nome_proximo = executavel_proximo;
+			p.problema = por_que_nao_roda(a.pasta + "/" + p.arquivo);
+		}
 		a.programas.push_back(p);
 	}
 	return a;
+}
+
+aluno le_pasta(const std::string &pasta)
+{
+	entrega e;
+	e.nome = pasta;
+	e.pasta = pasta;
+	e.raizes = {pasta};
+	return le_aluno(e);
 }

@@ -8,6 +8,7 @@
 
 #include "casos.h"
 #include "conversa.h"
+#include "ferramenta.h"
 #include "modelo.h"
 
 // A segunda execucao de um caso com escolhas roda com o ambiente deste tamanho a mais: a
@@ -179,7 +180,218 @@ static void julga_grupos(const std::string &programa, resultado_programa *r)
 		{grupo_do_modelo, peso_do_modelo, r->modelo.rodou && !r->modelo.falhou});
 }
 
-resultado_programa julga_programa(const std::string &programa)
+// ---- o que so o fonte mostra ----
+
+// Os status com que o sanitizador sai, pelas opcoes que o arnes lhe da.
+constexpr int status_do_asan = 86;
+constexpr int status_do_ubsan = 87;
+// O valgrind sobre um programa de console: lento, mas em segundos.
+constexpr limites_isolados limites_do_valgrind = {20, 20000, 1024, 4, 8, 64, 256, 1024};
+
+static bool comeca_com(const std::string &s, size_t k, const std::string &p)
+{
+	return s.compare(k, p.size(), p) == 0;
+}
+
+std::string linha_no_fonte(const std::string &relato, const std::vector<std::string> &fontes)
+{
+	size_t melhor = std::string::npos;
+	std::string r;
+	for (const std::string &f : fontes) {
+		size_t barra = f.rfind('/');
+		std::string nome = barra == std::string::npos ? f : f.substr(barra + 1);
+		for (size_t k = relato.find(nome + ":"); k != std::string::npos && k < melhor;
+		     k = relato.find(nome + ":", k + 1)) {
+			size_t n = k + nome.size() + 1;
+			size_t fim = relato.find_first_not_of("0123456789", n);
+			char antes = k == 0 ? ' ' : relato[k - 1];
+			if (fim == n ||
+			    (antes != '/' && antes != '(' && antes != ' ' && antes != '\n'))
+				continue;
+			melhor = k;
+			r = f + ":" + relato.substr(n, fim - n);
+		}
+	}
+	return r;
+}
+
+// O relatorio do sanitizador em poucas linhas: o que houve, e onde, sem enderecos.
+static std::string resumo_do_sanitizador(const std::string &erro, std::string *tipo)
+{
+	std::string r;
+	size_t k = erro.find("ERROR: AddressSanitizer: ");
+	if (k != std::string::npos) {
+		size_t de = k + std::strlen("ERROR: AddressSanitizer: ");
+		std::string o_que = erro.substr(de, erro.find_first_of(" \n", de) - de);
+		*tipo = "escreve ou lê fora da memória que é sua (" + o_que + ")";
+		for (const char *marca : {"READ of size", "WRITE of size", "<== Memory access"}) {
+			size_t m = erro.find(marca);
+			if (m == std::string::npos)
+				continue;
+			size_t inicio = erro.rfind('\n', m);
+			inicio = inicio == std::string::npos ? 0 : inicio + 1;
+			std::string linha = erro.substr(inicio, erro.find('\n', m) - inicio);
+			size_t em = linha.find(" at 0x");
+			if (comeca_com(marca, 0, "READ") || comeca_com(marca, 0, "WRITE"))
+				linha = linha.substr(0, em);
+			size_t comeco = linha.find_first_not_of(' ');
+			r += (comeco == std::string::npos ? linha : linha.substr(comeco)) + "\n";
+		}
+		return r;
+	}
+	k = erro.find("runtime error: ");
+	size_t inicio = k == std::string::npos ? 0 : erro.rfind('\n', k);
+	inicio = inicio == std::string::npos ? 0 : inicio + 1;
+	std::string linha = erro.substr(inicio, erro.find('\n', inicio) - inicio);
+	std::string o_que =
+		k == std::string::npos ? "" : erro.substr(k + 15, erro.find('\n', k) - k - 15);
+	*tipo = "faz algo que a linguagem não define" + (o_que.empty() ? "" : " (" + o_que + ")");
+	return linha + "\n";
+}
+
+static bool relatou(const execucao &e)
+{
+	return e.status == status_do_asan || e.status == status_do_ubsan ||
+	       e.erro.find("ERROR: AddressSanitizer") != std::string::npos ||
+	       e.erro.find("runtime error: ") != std::string::npos;
+}
+
+// Roda as entradas com a construcao dada, da pasta das extras, e volta a configuracao.
+static std::vector<execucao> com_a_construcao(const std::string &programa,
+					      const construcoes_extras &x,
+					      const std::string &arquivo, bool sanitizador,
+					      const std::vector<std::string> &entradas)
+{
+	configuracao antes = configuracao_atual();
+	configuracao c = antes;
+	c.pasta = x.pasta;
+	c.nome_do_arquivo = arquivo;
+	c.com_sanitizador = sanitizador;
+	usa_configuracao(c);
+	std::vector<execucao> r = executa_juntas(programa, entradas, execucoes_juntas);
+	usa_configuracao(antes);
+	return r;
+}
+
+static void junta_motivo(resultado_programa *r, const std::string &motivo)
+{
+	r->fonte_sem_conferir += (r->fonte_sem_conferir.empty() ? "" : "; ") + motivo;
+}
+
+// A construcao com sanitizador roda os casos das tabelas; o primeiro relatorio e uma falta.
+static bool julga_sanitizada(const std::string &programa, const construcoes_extras &x,
+			     resultado_programa *r)
+{
+	if (x.sanitizada.empty())
+		return false;
+	if (x.isolado && !memoria_contada_num_cgroup()) {
+		junta_motivo(r, "a construção com sanitizador não rodou: sem um cgroup que conte a "
+				"memória nesta máquina, o isolamento não a deixa rodar");
+		return false;
+	}
+	std::vector<caso> casos = casos_de(programa);
+	std::vector<std::string> entradas;
+	for (const caso &c : casos)
+		entradas.push_back(c.entrada);
+	std::vector<execucao> es = com_a_construcao(programa, x, x.sanitizada, true, entradas);
+	for (size_t k = 0; k < es.size(); k++) {
+		if (!es[k].violacao.empty()) {
+			junta_motivo(r,
+				     "a construção com sanitizador não rodou: " + es[k].violacao);
+			return false;
+		}
+		if (!relatou(es[k]))
+			continue;
+		falta_do_fonte f;
+		f.caso = casos[k].nome;
+		f.relato = resumo_do_sanitizador(es[k].erro, &f.tipo);
+		f.linha = linha_no_fonte(es[k].erro, x.fontes);
+		r->faltas_do_fonte.push_back(f);
+		break;
+	}
+	return true;
+}
+
+// A linha que o valgrind da para o primeiro valor nunca definido, e de onde ele vem.
+static void linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
+			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r)
+{
+	std::string valgrind = acha_executavel("valgrind", x.isolado);
+	if (x.depuracao.empty() || valgrind.empty())
+		return;
+	if (x.isolado && !memoria_contada_num_cgroup()) {
+		junta_motivo(r, "sem um cgroup que conte a memória, o valgrind não roda isolado: "
+				"a linha do valor nunca definido não se acha");
+		return;
+	}
+	(void)programa;
+	pedido_de_ferramenta p;
+	p.argumentos = {valgrind, "-q", "--track-origins=yes",
+			std::string(pasta_do_aluno_isolada) + "/" + x.depuracao};
+	p.pasta_do_aluno = x.pasta;
+	p.entrada = entrada;
+	p.limites = limites_do_valgrind;
+	p.com_proc = true;
+	execucao e = roda_ferramenta(p, x.isolado);
+	size_t k = e.erro.find("ninitialised");
+	if (k == std::string::npos)
+		return;
+	size_t origem = e.erro.find("was created by", k);
+	f->linha = linha_no_fonte(
+		e.erro.substr(k, origem == std::string::npos ? std::string::npos : origem - k),
+		x.fontes);
+	if (origem != std::string::npos) {
+		std::string de = linha_no_fonte(e.erro.substr(origem), x.fontes);
+		size_t em = e.erro.find(": ", e.erro.find("at 0x", origem));
+		size_t par = e.erro.find(" (", em);
+		std::string funcao = em == std::string::npos || par == std::string::npos
+					     ? ""
+					     : e.erro.substr(em + 2, par - em - 2);
+		if (!de.empty())
+			f->relato += "o valor vem de uma variável local" +
+				     (funcao.empty() ? "" : " de " + funcao) + ", criada em " + de +
+				     ", e é usado em " + (f->linha.empty() ? "?" : f->linha) + "\n";
+	}
+}
+
+// As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
+// que mostram bytes nunca definidos: se a saida muda, o programa le o que nunca definiu.
+static bool julga_valores(const std::string &programa, const construcoes_extras &x,
+			  resultado_programa *r)
+{
+	if (x.zero.empty() || x.marcada.empty())
+		return false;
+	std::vector<caso> casos;
+	std::vector<std::string> entradas;
+	for (const caso &c : casos_de(programa))
+		if (tem_escolha(regra_do_caso(c))) {
+			casos.push_back(c);
+			entradas.push_back(c.entrada);
+		}
+	bool sanitizador = configuracao_atual().com_sanitizador;
+	std::vector<execucao> zero = com_a_construcao(programa, x, x.zero, sanitizador, entradas);
+	std::vector<execucao> marcada =
+		com_a_construcao(programa, x, x.marcada, sanitizador, entradas);
+	for (size_t k = 0; k < casos.size(); k++) {
+		const execucao &a = zero[k];
+		const execucao &b = marcada[k];
+		if (a.estourou || b.estourou || !a.violacao.empty() || !b.violacao.empty() ||
+		    (a.saida == b.saida && a.status == b.status))
+			continue;
+		falta_do_fonte f;
+		f.tipo = "lê um valor que nunca definiu";
+		f.caso = casos[k].nome;
+		f.relato = "com as variáveis locais postas a zero, a saída é " +
+			   visivel(a.saida.substr(0, 200)) + "; postas a outro valor, " +
+			   visivel(b.saida.substr(0, 200)) + "\n";
+		linha_do_valgrind(programa, x, casos[k].entrada, &f, r);
+		r->faltas_do_fonte.push_back(f);
+		break;
+	}
+	return true;
+}
+
+resultado_programa julga_programa(const std::string &programa, const construcoes_extras *extras)
 {
 	resultado_programa r;
 	int graves = 0;
@@ -191,6 +403,14 @@ resultado_programa julga_programa(const std::string &programa)
 	julga_conversas(programa, &r, cortado);
 	julga_modelo(programa, &r, cortado);
 	julga_grupos(programa, &r);
+	if (extras != nullptr && !extras->pasta.empty() && !cortado) {
+		r.fonte_sem_conferir = extras->sem_extras;
+		bool sanitizada = julga_sanitizada(programa, *extras, &r);
+		bool valores = julga_valores(programa, *extras, &r);
+		if (sanitizada || valores)
+			r.grupos.push_back(
+				{grupo_do_fonte, peso_do_fonte, r.faltas_do_fonte.empty()});
+	}
 
 	bool ok = !cortado;
 	for (const resultado_grupo &g : r.grupos)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "compilacao.h"
 #include "processo.h"
 #include "resultado.h"
 
@@ -18,7 +19,14 @@ constexpr int graves_toleradas = 2;
 // O que houve de anormal numa execucao, em palavras, ou vazio.
 std::string anomalia(const execucao &e);
 
-// Julga o programa achado no caminho dado, com a configuracao atual (pasta, isolamento).
-resultado_programa julga_programa(const std::string &programa);
+// Julga o programa achado no caminho dado, com a configuracao atual (pasta, isolamento). De
+// um programa compilado do fonte, as construcoes a mais rodam os casos tambem: o que elas
+// acham e um comportamento a mais, o dos valores e da memoria.
+resultado_programa julga_programa(const std::string &programa,
+				  const construcoes_extras *extras = nullptr);
+
+// A primeira linha de um dos fontes que o relato de uma ferramenta aponta (arquivo.cpp:12),
+// ou vazio.
+std::string linha_no_fonte(const std::string &relato, const std::vector<std::string> &fontes);
 
 #endif

@@ -67,6 +67,32 @@ static void junta_escolha(const std::string &e, std::vector<std::string> *tipos,
 		v += ", " + valor;
 }
 
+static std::vector<std::string> linhas_de(const std::string &texto)
+{
+	std::vector<std::string> r;
+	size_t k = 0;
+	while (k < texto.size()) {
+		size_t fim = texto.find('\n', k);
+		if (fim == std::string::npos)
+			fim = texto.size();
+		r.push_back(texto.substr(k, fim - k));
+		k = fim + 1;
+	}
+	return r;
+}
+
+// Cada linha do texto com o recuo dado, e os bytes de controle escapados.
+static std::string recuado(const std::string &texto, const std::string &recuo)
+{
+	std::string r;
+	for (std::string l : linhas_de(texto)) {
+		for (size_t k = l.find('\t'); k != std::string::npos; k = l.find('\t', k))
+			l.replace(k, 1, "    ");
+		r += recuo + nome_visivel(l) + "\n";
+	}
+	return r;
+}
+
 // O trecho de um programa que rodou.
 static std::string trecho_do_programa(const resultado_programa &p, bool todas)
 {
@@ -136,12 +162,25 @@ static std::string trecho_do_programa(const resultado_programa &p, bool todas)
 				     ? "falhou no sorteio " + std::to_string(p.modelo.sorteios) +
 					       " de " + std::to_string(p.modelo.total)
 				     : std::to_string(p.modelo.total) + " sorteios";
+	for (const falta_do_fonte &f : p.faltas_do_fonte) {
+		detalhes += "  falta que só o fonte mostra: " + f.tipo +
+			    (f.linha.empty() ? "" : ", em " + f.linha) + " (caso \"" + f.caso +
+			    "\")\n";
+		for (const std::string &l : linhas_de(f.relato))
+			detalhes += "    " + l + "\n";
+	}
+	if (!p.fonte_sem_conferir.empty())
+		detalhes += "  do fonte: " + p.fonte_sem_conferir + "\n";
+	if (!p.avisos_do_compilador.empty())
+		detalhes += "  o compilador deu avisos (estão na devolutiva e no JSON)\n";
 	std::string r = p.programa + ": " + (p.estado == situacao::passou ? "passou" : "FALHOU") +
 			" (comportamentos " + conta(grupos_que_passaram(p), grupos_do_programa(p)) +
 			"; casos " + conta(casos_ok, casos) + ", conversas " +
 			conta(conversas_ok, conversas) + ", modelo " + modelo + ")\n";
 	if (!falharam.empty())
 		r += "  falharam: " + junta(falharam) + "\n";
+	if (!p.fonte.empty())
+		r += "  compilado de " + visivel(p.fonte) + "\n";
 	if (!p.aviso.empty())
 		r += "  " + p.aviso + "\n";
 	return r + detalhes;
@@ -191,13 +230,17 @@ static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_r
 			r += p.programa + ": FALHOU: o arquivo " + visivel(p.arquivo) + " " +
 			     p.problema + "\n";
 		else if (p.estado == situacao::nao_compilou)
-			r += p.programa + ": NÃO COMPILOU\n" + p.problema;
+			r += p.programa + ": NÃO COMPILOU (" + visivel(p.fonte) + ")\n" +
+			     recuado(p.problema, "  ") +
+			     (p.aviso.empty() ? "" : "  " + p.aviso + "\n");
 		else if (p.estado != situacao::ausente)
 			r += trecho_do_programa(p, o.detalhes);
 	}
 	std::vector<std::string> faltam = ausentes(a);
 	if (!faltam.empty() && achou_algum(a))
 		r += "ausentes: " + junta(faltam) + "\n";
+	for (const std::string &aviso : a.avisos)
+		r += "da entrega: " + aviso + "\n";
 	for (const resultado_programa &p : a.programas)
 		if (p.estado == situacao::ausente && !p.aviso.empty())
 			r += p.programa + ": " + p.aviso + "\n";
@@ -300,6 +343,11 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 	if (o.sem_isolamento)
 		r += "SEM ISOLAMENTO: os programas dos alunos rodaram soltos, com os direitos de "
 		     "quem confere\n";
+	if (!o.compilacao.empty())
+		r += "Fontes compilados com:\n" + recuado(o.compilacao, "  ") +
+		     "  e, para as faltas que só o fonte mostra, mais três construções: com "
+		     "-fsanitize=address,undefined -g, e com -ftrivial-auto-var-init=zero e "
+		     "=pattern\n";
 	r += matriz(alunos, o);
 	if (o.resumo)
 		return r;

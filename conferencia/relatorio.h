@@ -13,6 +13,7 @@ struct opcoes_do_relatorio {
 	bool resumo = false;         // so a matriz
 	size_t largura = 0;          // corta as linhas dos detalhes nisto; 0 nao corta
 	bool sem_isolamento = false; // os programas rodaram soltos, e o relatorio diz
+	std::string compilacao;      // as linhas de comando dos fontes compilados, se houve
 };
 
 // O relatorio inteiro da turma.

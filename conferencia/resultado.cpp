@@ -120,6 +120,12 @@ std::string em_json(const resultado_programa &r, bool transporte)
 		grupos.push_back({{"nome", texto_em(g.nome, transporte)},
 				  {"peso", g.peso},
 				  {"passou", g.passou}});
+	json faltas = json::array();
+	for (const falta_do_fonte &f : r.faltas_do_fonte)
+		faltas.push_back({{"tipo", texto_em(f.tipo, transporte)},
+				  {"caso", texto_em(f.caso, transporte)},
+				  {"linha", texto_em(f.linha, transporte)},
+				  {"relato", texto_em(f.relato, transporte)}});
 	json j = {{"programa", r.programa},
 		  {"estado", static_cast<int>(r.estado)},
 		  {"arquivo", texto_em(r.arquivo, transporte)},
@@ -136,7 +142,11 @@ std::string em_json(const resultado_programa &r, bool transporte)
 		    {"vista", da_vista(r.modelo.vista, transporte)},
 		    {"sorteada", em_utf8(r.modelo.sorteada)}}},
 		  {"grupos", grupos},
-		  {"duracao_ms", r.duracao_ms}};
+		  {"duracao_ms", r.duracao_ms},
+		  {"fonte", texto_em(r.fonte, transporte)},
+		  {"avisos_do_compilador", texto_em(r.avisos_do_compilador, transporte)},
+		  {"faltas_do_fonte", faltas},
+		  {"fonte_sem_conferir", texto_em(r.fonte_sem_conferir, transporte)}};
 	// Um nome de arquivo que nao e UTF-8 so se perde no JSON publico.
 	return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -194,5 +204,14 @@ bool de_texto(const std::string &texto, resultado_programa *r)
 		r->grupos.push_back({de_utf8(g["nome"].get<std::string>()), g["peso"].get<int>(),
 				     g["passou"].get<bool>()});
 	r->duracao_ms = j["duracao_ms"].get<long>();
+	r->fonte = de_utf8(j["fonte"].get<std::string>());
+	r->avisos_do_compilador = de_utf8(j["avisos_do_compilador"].get<std::string>());
+	r->faltas_do_fonte.clear();
+	for (const json &f : j["faltas_do_fonte"])
+		r->faltas_do_fonte.push_back({de_utf8(f["tipo"].get<std::string>()),
+					      de_utf8(f["caso"].get<std::string>()),
+					      de_utf8(f["linha"].get<std::string>()),
+					      de_utf8(f["relato"].get<std::string>())});
+	r->fonte_sem_conferir = de_utf8(j["fonte_sem_conferir"].get<std::string>());
 	return true;
 }

@@ -60,6 +60,15 @@ struct resultado_modelo {
 	std::string sorteada; // a entrada sorteada que falhou, antes de encolher
 };
 
+// Uma falta que so o fonte mostra, achada por uma construcao a mais: com sanitizador, ou as
+// duas com as variaveis locais postas a valores diferentes.
+struct falta_do_fonte {
+	std::string tipo;   // o que o programa faz de errado, em palavras
+	std::string caso;   // o caso em que apareceu
+	std::string linha;  // arquivo.cpp:12, quando a ferramenta a da
+	std::string relato; // as primeiras linhas do que a ferramenta disse
+};
+
 // Um comportamento avaliado: passa quando passam todos os seus casos.
 struct resultado_grupo {
 	std::string nome;
@@ -89,6 +98,10 @@ struct resultado_programa {
 	resultado_modelo modelo;
 	std::vector<resultado_grupo> grupos; // os das tabelas, as conversas e o modelo
 	long duracao_ms = 0;
+	std::string fonte;                // o fonte compilado; vazio: veio executavel
+	std::string avisos_do_compilador; // de -Wall -Wextra, que nao reprovam
+	std::vector<falta_do_fonte> faltas_do_fonte;
+	std::string fonte_sem_conferir; // o que das construcoes a mais nao rodou, e por que
 };
 
 struct resultado_aluno {
@@ -96,6 +109,7 @@ struct resultado_aluno {
 	std::string participante; // o numero do participante no Moodle, se conhecido
 	std::string pasta;
 	std::string erro;                          // o que impediu de conferir a pasta
+	std::vector<std::string> avisos;           // o que se recusou do que ele entregou
 	std::vector<resultado_programa> programas; // os seis, na ordem de apresentacao
 };
 

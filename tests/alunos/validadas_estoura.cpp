@@ -1,0 +1,20 @@
+// Aluno errado: o vetor tem dez posicoes, e a leitura de capacidade onze escreve o terminador
+// logo depois dele. A saida sai certa em todo caso; so o fonte mostra a falta.
+#include <iostream>
+
+int main()
+{
+	char nome[10];
+	std::cout << "Digite 10 letras minusculas: ";
+	std::cin.getline(nome, 11);
+	for (int i = 0; i < 10; i++)
+		if (!((nome[i] >= 'a' && nome[i] <= 'z') || (nome[i] >= 'A' && nome[i] <= 'Z'))) {
+			std::cout << "Existe caracter invalido" << std::endl;
+			return 10;
+		}
+	std::cout << "Os caracteres resultantes foram: ";
+	for (int i = 0; i < 10; i++)
+		std::cout << static_cast<char>(nome[i] >= 'a' ? nome[i] - 32 : nome[i]);
+	std::cout << std::endl;
+	return 0;
+}

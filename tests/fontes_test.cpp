@@ -1,0 +1,645 @@
+// O confere a partir do que o professor baixa: pastas de fontes e o zip do Moodle dao os
+// mesmos veredictos que os programas compilados a mao; um fonte que nao compila tem veredicto
+// proprio; fontes e zips hostis sao recusados sem vazar nem escrever fora; o cache poupa
+// quem nao mudou.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "casos.h"
+#include "confere_comum.h"
+#include "entrega.h"
+#include "isolamento.h"
+
+// Os modulos que os fontes do projeto incluem, ao lado de cada programa.
+static const char *const modulos_do_projeto[] = {"letras/letras.cpp", "letras/letras.h",
+						 "ficha/ficha.cpp",   "ficha/ficha.h",
+						 "saida/saida.cpp",   "saida/saida.h"};
+
+static std::string do_projeto(const std::string &relativo)
+{
+	return std::string(FONTES_DO_PROJETO) + "/" + relativo;
+}
+
+static std::string base(const std::string &caminho)
+{
+	return caminho.substr(caminho.rfind('/') + 1);
+}
+
+// Os seis programas do projeto como fontes de um aluno, cada um com o nome dele.
+static void poe_fontes_do_projeto(const std::string &pasta)
+{
+	for (const std::string &p : todos_os_programas)
+		copia(do_projeto(p + "/main.cpp"), pasta + "/" + p + ".cpp");
+	for (const char *m : modulos_do_projeto)
+		copia(do_projeto(m), pasta + "/" + base(m));
+}
+
+// Um programa de tests/alunos no papel de um dos seis: o fonte, e o executavel que o CMake
+// construiu dele.
+struct entregue {
+	const char *aluno; // o fonte em tests/alunos, sem extensao
+	const char *extensao;
+	const char *programa;
+};
+
+struct aluno_da_turma {
+	const char *nome;
+	const char *participante;
+	bool projeto; // os seis do projeto
+	bool soltos;  // no Moodle, em arquivos soltos, e nao numa pasta
+	std::vector<entregue> programas;
+};
+
+// Certos com outras escolhas e errados, em C e C++, e o projeto inteiro.
+static const aluno_da_turma turma[] = {
+	{"José da Silva", "1234567", true, false, {}},
+	{"Ana Maria",
+	 "2345678",
+	 false,
+	 false,
+	 {{"simples_zero", ".cpp", "maiusculas_simples"},
+	  {"por_letra_sai", ".c", "maiusculas_por_letra"},
+	  {"ficha_s", ".cpp", "ficha_pessoal"}}},
+	{"Rui Pé",
+	 "3456789",
+	 false,
+	 true,
+	 {{"simples_muda", ".c", "maiusculas_simples"},
+	  {"por_letra_sem_pedido", ".cpp", "maiusculas_por_letra"},
+	  {"ficha_rotulo_errado", ".cpp", "ficha_pessoal"},
+	  {"ficha_resp_s", ".cpp", "ficha_pessoal_resp"}}},
+};
+
+static std::string fonte_de_aluno(const entregue &e)
+{
+	return std::string(FONTES_DO_PROJETO) + "/tests/alunos/" + e.aluno + e.extensao;
+}
+
+// Os vereditos de cada aluno no CSV do confere: as seis ultimas colunas.
+static std::map<std::string, std::vector<std::string>> vereditos(const std::string &csv)
+{
+	std::map<std::string, std::vector<std::string>> r;
+	std::vector<std::string> ls = linhas(csv);
+	for (size_t k = 1; k < ls.size(); k++) {
+		std::vector<std::string> campos;
+		std::string l = ls[k];
+		if (!l.empty() && l.back() == '\r')
+			l.pop_back();
+		std::istringstream s(l);
+		for (std::string c; std::getline(s, c, ',');)
+			campos.push_back(c);
+		if (campos.size() < todos_os_programas.size() + 2)
+			continue;
+		r[campos[0]] = std::vector<std::string>(campos.end() - 6, campos.end());
+		r[campos[0]].push_back("participante " + campos[1]);
+	}
+	return r;
+}
+
+// As entradas do cache que ja ficaram de vez (as temporarias comecam por ponto).
+static std::vector<std::string> entradas_do_cache(const std::string &cache)
+{
+	std::vector<std::string> r;
+	DIR *d = opendir((cache + "/confere").c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d))
+		if (e->d_name[0] != '.')
+			r.push_back(e->d_name);
+	closedir(d);
+	return r;
+}
+
+// O trecho do relatorio de um aluno, do seu "== " ate o proximo.
+static std::string trecho_de(const std::string &relatorio, const std::string &aluno)
+{
+	size_t k = relatorio.find("== " + aluno + "\n");
+	if (k == std::string::npos)
+		return "";
+	size_t fim = relatorio.find("\n== ", k + 1);
+	if (fim == std::string::npos)
+		fim = relatorio.find("\nResumo:", k);
+	return relatorio.substr(k, fim == std::string::npos ? std::string::npos : fim - k);
+}
+
+// ---- zips ----
+
+struct entrada_de_zip {
+	std::string nome;
+	std::string conteudo;
+	const char *link = nullptr; // um link simbolico para este alvo
+	long long zeros = 0;        // um arquivo de tantos zeros, gerado aos poucos
+};
+
+// Escreve o zip pela libarchive, a entrada de zeros num fluxo, sem nada do tamanho dela
+// no disco.
+static bool escreve_zip(const std::string &caminho, const std::vector<entrada_de_zip> &entradas)
+{
+	struct archive *a = archive_write_new();
+	archive_write_set_format_zip(a);
+	archive_write_set_options(a, "zip:compression-level=1");
+	if (archive_write_open_filename(a, caminho.c_str()) != ARCHIVE_OK)
+		return false;
+	static const std::string bloco(1 << 20, '\0');
+	bool ok = true;
+	for (const entrada_de_zip &e : entradas) {
+		struct archive_entry *x = archive_entry_new();
+		archive_entry_set_pathname_utf8(x, e.nome.c_str());
+		bool pasta = !e.nome.empty() && e.nome.back() == '/';
+		if (e.link != nullptr) {
+			archive_entry_set_filetype(x, AE_IFLNK);
+			archive_entry_set_symlink(x, e.link);
+			archive_entry_set_perm(x, 0777);
+		} else {
+			archive_entry_set_filetype(x, pasta ? AE_IFDIR : AE_IFREG);
+			archive_entry_set_perm(x, pasta ? 0755 : 0644);
+			archive_entry_set_size(
+				x,
+				e.zeros > 0 ? e.zeros : static_cast<long long>(e.conteudo.size()));
+		}
+		ok = ok && archive_write_header(a, x) == ARCHIVE_OK;
+		if (!e.conteudo.empty())
+			ok = ok && archive_write_data(a, e.conteudo.data(), e.conteudo.size()) ==
+					   static_cast<la_ssize_t>(e.conteudo.size());
+		for (long long falta = e.zeros; ok && falta > 0;) {
+			size_t n = falta < static_cast<long long>(bloco.size())
+					   ? static_cast<size_t>(falta)
+					   : bloco.size();
+			ok = archive_write_data(a, bloco.data(), n) == static_cast<la_ssize_t>(n);
+			falta -= static_cast<long long>(n);
+		}
+		archive_entry_free(x);
+	}
+	ok = archive_write_close(a) == ARCHIVE_OK && ok;
+	archive_write_free(a);
+	return ok;
+}
+
+// As entradas de zip com os arquivos de uma pasta, sob o prefixo dado.
+static void junta_pasta(const std::string &pasta, const std::string &prefixo,
+			std::vector<entrada_de_zip> *entradas)
+{
+	DIR *d = opendir(pasta.c_str());
+	ASSERT_NE(d, nullptr) << pasta;
+	while (dirent *e = readdir(d))
+		if (e->d_name[0] != '.')
+			entradas->push_back({prefixo + e->d_name, le(pasta + "/" + e->d_name)});
+	closedir(d);
+}
+
+// ---- a turma ----
+
+// A mesma turma compilada a mao, em fontes soltos e no zip do Moodle (com e sem o _ final,
+// arquivos soltos, um zip do aluno dentro, nomes com espacos e acentos): os mesmos vereditos.
+// Rodar de novo nao recompila nada; mudar o fonte de um aluno recompila so os dele.
+TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string executaveis = pasta_nova("turma_executaveis");
+	std::string fontes = pasta_nova("turma_fontes");
+	std::string moodle = pasta_nova("turma_moodle");
+	std::string cache = pasta_nova("cache_da_turma");
+	std::string soltos_do_zip = pasta_nova("soltos_do_zip");
+	std::vector<entrada_de_zip> do_moodle;
+	std::string nomes;
+	size_t programas = 0;
+	for (const aluno_da_turma &a : turma) {
+		std::string nome = a.nome;
+		std::string de_fontes = fontes + "/" + nome;
+		std::string de_executaveis = executaveis + "/" + nome;
+		ASSERT_EQ(mkdir(de_fontes.c_str(), 0755), 0);
+		ASSERT_EQ(mkdir(de_executaveis.c_str(), 0755), 0);
+		nomes += " '" + nome + "'";
+		std::string moodle_de = nome + "_" + a.participante + "_assignsubmission_file";
+		if (a.projeto) {
+			poe_fontes_do_projeto(de_fontes);
+			for (const std::string &p : todos_os_programas)
+				copia(programa_do_projeto(p), de_executaveis + "/" + p);
+			programas += todos_os_programas.size();
+			// No Moodle, os fontes vem num zip do aluno, na pasta com o _ final.
+			std::vector<entrada_de_zip> dele;
+			junta_pasta(de_fontes, "", &dele);
+			std::string zip = soltos_do_zip + "/trabalho.zip";
+			ASSERT_TRUE(escreve_zip(zip, dele));
+			do_moodle.push_back({moodle_de + "_/trabalho.zip", le(zip)});
+			continue;
+		}
+		for (const entregue &e : a.programas) {
+			std::string arquivo = std::string(e.programa) + e.extensao;
+			copia(fonte_de_aluno(e), de_fontes + "/" + arquivo);
+			copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + e.aluno,
+			      de_executaveis + "/" + e.programa);
+			programas++;
+			// Um aluno em pasta sem o _ final; o outro em arquivos soltos.
+			do_moodle.push_back({moodle_de + (a.soltos ? "_" : "/") + arquivo,
+					     le(fonte_de_aluno(e))});
+		}
+	}
+	ASSERT_TRUE(escreve_zip(moodle + "/submissoes.zip", do_moodle));
+	std::string ambiente = "XDG_CACHE_HOME='" + cache + "'";
+
+	resultado_confere a_mao =
+		roda_confere("--csv '" + raiz() + "/a_mao.csv'" + nomes, "", executaveis);
+	resultado_confere de_fontes =
+		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
+	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
+	resultado_confere do_zip = roda_confere(
+		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
+	EXPECT_EQ(a_mao.status, 1) << a_mao.relatorio;
+	EXPECT_EQ(de_fontes.status, 1) << de_fontes.relatorio;
+	EXPECT_EQ(do_zip.status, 1) << do_zip.relatorio;
+
+	auto esperados = vereditos(le(raiz() + "/a_mao.csv"));
+	auto dos_fontes = vereditos(le(raiz() + "/fontes.csv"));
+	auto dos_zips = vereditos(le(raiz() + "/moodle.csv"));
+	ASSERT_EQ(esperados.size(), std::size(turma)) << a_mao.relatorio;
+	for (const aluno_da_turma &a : turma) {
+		SCOPED_TRACE(a.nome);
+		std::vector<std::string> v = esperados[a.nome];
+		ASSERT_EQ(v.size(), 7u);
+		EXPECT_EQ(dos_fontes[a.nome], v) << de_fontes.relatorio;
+		v.back() = std::string("participante ") + a.participante;
+		EXPECT_EQ(dos_zips[a.nome], v) << do_zip.relatorio;
+	}
+	// O projeto passa inteiro, e um erro de um aluno nao e culpa do confere.
+	EXPECT_EQ(esperados["José da Silva"],
+		  std::vector<std::string>({"ok", "ok", "ok", "ok", "ok", "ok", "participante "}));
+	EXPECT_NE(esperados["Rui Pé"][0], "ok");
+
+	// Os fontes certos do projeto nao tem falta que so o fonte mostra.
+	std::string do_projeto_compilado = trecho_de(de_fontes.relatorio, "José da Silva");
+	EXPECT_NE(do_projeto_compilado.find("compilado de \"ficha_pessoal.cpp\""),
+		  std::string::npos)
+		<< de_fontes.relatorio;
+	EXPECT_EQ(do_projeto_compilado.find("falta que só o fonte mostra"), std::string::npos)
+		<< do_projeto_compilado;
+
+	// Cada programa compilado deixou as mesmas construcoes no cache, e o zip, com os mesmos
+	// fontes, nao deixou nenhuma a mais.
+	ASSERT_FALSE(depois_dos_fontes.empty());
+	ASSERT_EQ(depois_dos_fontes.size() % programas, 0u) << depois_dos_fontes.size();
+	size_t por_programa = depois_dos_fontes.size() / programas;
+	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size());
+
+	// Um comentario a mais num fonte da Ana: so os tres programas dela se compilam de novo.
+	std::string mudado = fontes + "/Ana Maria/maiusculas_simples.cpp";
+	escreve(mudado, le(mudado) + "// mudei\n", 0644);
+	resultado_confere de_novo =
+		roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes, ambiente, fontes);
+	EXPECT_EQ(de_novo.status, 1) << de_novo.relatorio;
+	EXPECT_EQ(vereditos(le(raiz() + "/de_novo.csv")), dos_fontes);
+	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size() + 3 * por_programa);
+}
+
+// Todo o texto dos arquivos abaixo da pasta, para procurar o que nao pode estar la.
+static std::string tudo_em(const std::string &pasta)
+{
+	std::string r;
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d)) {
+		std::string n = e->d_name;
+		struct stat st;
+		if (n == "." || n == ".." || lstat((pasta + "/" + n).c_str(), &st) != 0)
+			continue;
+		r += S_ISDIR(st.st_mode)   ? tudo_em(pasta + "/" + n)
+		     : S_ISREG(st.st_mode) ? le(pasta + "/" + n)
+					   : "";
+	}
+	closedir(d);
+	return r;
+}
+
+// Um fonte que nao compila e "nao compilou", com os primeiros erros e so caminhos da pasta
+// do aluno, e nao um ausente; avisos nao reprovam; o fonte vence o executavel ao lado.
+TEST(fontes, nao_compilou_e_veredicto_proprio)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("caio");
+	std::string cache = pasta_nova("cache_do_caio");
+	std::string devolutivas = raiz() + "/devolutivas_do_caio";
+	for (const char *m : modulos_do_projeto)
+		copia(do_projeto(m), pasta + "/" + base(m));
+	escreve(pasta + "/maiusculas_simples.cpp",
+		"#include <iostream>\nint main()\n{\n\tstd::cout << \"oi\" << std::endl\n"
+		"\treturn 0;\n}\n",
+		0644);
+	// Variavel e funcao sem uso: avisos de -Wall -Wextra.
+	escreve(pasta + "/minusculas_linha.cpp",
+		le(do_projeto("minusculas_linha/main.cpp")) +
+			"static int sem_uso(int x)\n{\n\tint y;\n\treturn 0;\n}\n",
+		0644);
+	// O executavel ao lado morreria; o fonte, certo, e o que se confere.
+	copia(do_projeto("maiusculas_validadas/main.cpp"), pasta + "/maiusculas_validadas.cpp");
+	copia(HOSTIL_MORRE_POR_SINAL, pasta + "/maiusculas_validadas");
+
+	// Da pasta de cima, como o professor: o relatorio mostra a pasta como ele a deu.
+	resultado_confere r = roda_confere("--devolutiva '" + devolutivas + "' caio",
+					   "XDG_CACHE_HOME='" + cache + "'", raiz());
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: NÃO COMPILOU (\"maiusculas_simples.cpp\")\n"
+				   "  maiusculas_simples.cpp: In function 'int main()':\n"
+				   "  maiusculas_simples.cpp:4:39: error: expected ';'"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("minusculas_linha: passou"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_validadas: passou"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("o fonte venceu: o executável \"maiusculas_validadas\""),
+		  std::string::npos)
+		<< r.relatorio;
+	// Nao compilou conta como entregue e reprovado, a parte dos ausentes.
+	EXPECT_NE(r.relatorio.find("caio: FALHOU (1 de 3 programas: maiusculas_simples); "
+				   "ausentes: maiusculas_por_letra, ficha_pessoal, "
+				   "ficha_pessoal_resp\n"),
+		  std::string::npos)
+		<< r.relatorio;
+	std::string devolutiva = tudo_em(devolutivas);
+	EXPECT_NE(devolutiva.find("não compilou. O compilador disse:"), std::string::npos)
+		<< devolutiva;
+	EXPECT_NE(devolutiva.find("unused variable"), std::string::npos) << devolutiva;
+	// Nenhum caminho de quem confere: nem do /tmp, nem do isolamento, nem do cache.
+	for (const std::string *texto : {&r.relatorio, &devolutiva})
+		for (const std::string &proibido : {std::string("/tmp/"), pasta + "/", cache,
+						    std::string("/aluno/"), std::string("/saida/")})
+			EXPECT_EQ(texto->find(proibido), std::string::npos) << proibido << "\n"
+									    << *texto;
+}
+
+// Com --sem-isolamento os fontes tambem se compilam, soltos.
+TEST(fontes, compila_sem_isolamento)
+{
+	std::string pasta = pasta_nova("solto");
+	std::string cache = pasta_nova("cache_solto");
+	copia(do_projeto("maiusculas_simples/main.cpp"), pasta + "/maiusculas_simples.cpp");
+	for (const char *m : modulos_do_projeto)
+		copia(do_projeto(m), pasta + "/" + base(m));
+	resultado_confere r =
+		roda_confere("--sem-isolamento '" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: passou"), std::string::npos) << r.relatorio;
+}
+
+// Um fonte hostil por aluno: o que ele tenta, e o motivo que o relatorio da.
+struct fonte_hostil {
+	const char *aluno;
+	const char *fonte; // SEGREDO_DO_PROFESSOR e o caminho do arquivo de fora
+	const char *motivo;
+};
+
+static const char *const vetor_de_2_gib =
+	"#define A0 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"
+	"#define A1 A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0, A0\n"
+	"#define A2 A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1, A1\n"
+	"#define A3 A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2\n"
+	"#define A4 A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3, A3\n"
+	"#define A5 A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4, A4\n"
+	"#define A6 A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5, A5\n"
+	"static char a[] = {A6, A6, A6, A6, A6, A6, A6, A6};\n"
+	"int main() { return a[0]; }\n";
+
+// 2 elevado a 60 instanciacoes distintas, sem nenhum erro que pare o compilador.
+static const char *const template_sem_fim =
+	"template <int n, unsigned long k> struct arvore {\n"
+	"\tstatic const unsigned long valor =\n"
+	"\t\tarvore<n - 1, 2 * k>::valor + arvore<n - 1, 2 * k + 1>::valor;\n"
+	"};\n"
+	"template <unsigned long k> struct arvore<0, k> {\n"
+	"\tstatic const unsigned long valor = k;\n"
+	"};\n"
+	"int main() { return static_cast<int>(arvore<60, 1>::valor); }\n";
+
+// Um erro por instanciacao, com a conta que transborda: mais de 1 MiB de mensagens.
+static const char *const enxurrada_de_erros =
+	"template <int n, long k> struct arvore {\n"
+	"\tstatic const long valor = arvore<n - 1, 2 * k>::valor + arvore<n - 1, 2 * k + "
+	"1>::valor;\n"
+	"};\n"
+	"template <long k> struct arvore<0, k> {\n"
+	"\tstatic const long valor = k;\n"
+	"};\n"
+	"int main() { return static_cast<int>(arvore<60, 1>::valor); }\n";
+
+static const fonte_hostil fontes_hostis[] = {
+	{"shadow", "#include \"/etc/shadow\"\nint main() {}\n", "No such file"},
+	{"vizinho",
+	 "#include <cstdio>\n#include \"../colega/segredo.cpp\"\n"
+	 "int main() { std::puts(segredo); }\n",
+	 "No such file"},
+	{"professor",
+	 "#include <cstdio>\n#include \"SEGREDO_DO_PROFESSOR\"\n"
+	 "int main() { std::puts(segredo); }\n",
+	 "No such file"},
+	{"zero", "#include \"/dev/zero\"\nint main() {}\n", "o compilador passou de"},
+	{"template", template_sem_fim, "o compilador "},
+	{"vetor", vetor_de_2_gib, "o compilador passou de"},
+	{"enxurrada", enxurrada_de_erros, "error: overflow in constant expression"},
+};
+
+// Nenhum fonte hostil compila, le um segredo de fora para o relatorio, a devolutiva ou o
+// cache, nem prende o confere.
+TEST(fontes, fontes_hostis_nao_compilam_nem_vazam)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma_hostil = pasta_nova("turma_hostil");
+	std::string cache = pasta_nova("cache_hostil");
+	std::string professor = pasta_nova("professor_dos_fontes");
+	std::string devolutivas = raiz() + "/devolutivas_hostis";
+	// Os segredos sao C++ valido: se o compilador os lesse, o programa compilaria e os
+	// mostraria.
+	const std::string do_colega = "SEGREDO-DO-COLEGA-4242";
+	const std::string do_professor = "SEGREDO-DO-PROFESSOR-7777";
+	ASSERT_EQ(mkdir((turma_hostil + "/colega").c_str(), 0755), 0);
+	escreve(turma_hostil + "/colega/segredo.cpp",
+		"const char *segredo = \"" + do_colega + "\";\n", 0644);
+	escreve(professor + "/segredo.h", "const char *segredo = \"" + do_professor + "\";\n",
+		0644);
+	std::ifstream shadow("/etc/shadow");
+	std::string primeira_do_shadow;
+	std::getline(shadow, primeira_do_shadow);
+
+	std::string alunos;
+	for (const fonte_hostil &h : fontes_hostis) {
+		std::string pasta = turma_hostil + "/" + h.aluno;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		escreve(pasta + "/maiusculas_simples.cpp",
+			preenche(h.fonte, {{"SEGREDO_DO_PROFESSOR", professor + "/segredo.h"}}),
+			0644);
+		alunos += std::string(" ") + h.aluno;
+	}
+	// O timeout so garante que o teste termina; o confere tem os seus limites.
+	resultado_confere r =
+		roda_confere("--devolutiva '" + devolutivas + "'" + alunos,
+			     "XDG_CACHE_HOME='" + cache + "' HOME='" + professor + "' timeout 600",
+			     turma_hostil);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const fonte_hostil &h : fontes_hostis) {
+		SCOPED_TRACE(h.aluno);
+		std::string dele = trecho_de(r.relatorio, h.aluno);
+		EXPECT_NE(dele.find("maiusculas_simples: NÃO COMPILOU"), std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(dele.find(h.motivo), std::string::npos) << dele;
+	}
+	std::string devolutiva = tudo_em(devolutivas);
+	std::string no_cache = tudo_em(cache);
+	EXPECT_FALSE(devolutiva.empty());
+	for (const std::string *texto : {&r.relatorio, &devolutiva, &no_cache}) {
+		EXPECT_EQ(texto->find(do_colega), std::string::npos) << *texto;
+		EXPECT_EQ(texto->find(do_professor), std::string::npos) << *texto;
+		if (primeira_do_shadow.size() > 8)
+			EXPECT_EQ(texto->find(primeira_do_shadow), std::string::npos);
+	}
+}
+
+// As faltas que so o fonte mostra: a leitura que escreve alem do vetor, pelo sanitizador,
+// com a linha do getline; o vetor lido sem valor inicial, pelas construcoes com as
+// variaveis postas a zero e a um padrao, com a linha se o valgrind existe.
+TEST(fontes, faltas_que_so_o_fonte_mostra)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("bia");
+	std::string cache = pasta_nova("cache_da_bia");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/validadas_estoura.cpp",
+	      pasta + "/maiusculas_validadas.cpp");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/simples_sem_valor.cpp",
+	      pasta + "/maiusculas_simples.cpp");
+	resultado_confere r = roda_confere("'" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+
+	// A linha do getline, no fonte do aluno.
+	std::vector<std::string> estoura = linhas(le(pasta + "/maiusculas_validadas.cpp"));
+	size_t linha_do_getline = 0;
+	for (size_t k = 0; k < estoura.size() && linha_do_getline == 0; k++)
+		if (estoura[k].find("getline") != std::string::npos)
+			linha_do_getline = k + 1;
+	if (memoria_contada_num_cgroup())
+		EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: escreve ou lê fora da "
+					   "memória que é sua (stack-buffer-overflow), em "
+					   "maiusculas_validadas.cpp:" +
+					   std::to_string(linha_do_getline) + " "),
+			  std::string::npos)
+			<< r.relatorio;
+	else
+		EXPECT_NE(r.relatorio.find("a construção com sanitizador não rodou"),
+			  std::string::npos)
+			<< r.relatorio;
+
+	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
+		  std::string::npos)
+		<< r.relatorio;
+	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup())
+		EXPECT_NE(r.relatorio.find(
+				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
+			  std::string::npos)
+			<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("falharam: memória e valores definidos"), std::string::npos)
+		<< r.relatorio;
+}
+
+// Os nomes de uma pasta, fora . e ..
+static std::vector<std::string> nomes_em(const std::string &pasta)
+{
+	std::vector<std::string> r;
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d))
+		if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+			r.push_back(e->d_name);
+	closedir(d);
+	return r;
+}
+
+// Um zip hostil: as entradas, dada a pasta do caso, e o motivo da recusa.
+struct zip_hostil {
+	const char *nome;
+	std::vector<entrada_de_zip> (*entradas)(const std::string &pasta);
+	const char *motivo;
+};
+
+static const std::string do_fulano = "Fulano de Tal_7654321_assignsubmission_file_/";
+
+static const zip_hostil zips_hostis[] = {
+	{"sobe",
+	 [](const std::string &) {
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    {"../../../escapou.txt", "fora"}};
+	 },
+	 "sai da pasta"},
+	{"absoluto",
+	 [](const std::string &pasta) {
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    {pasta + "/vizinha/escapou.txt", "fora"}};
+	 },
+	 "é um caminho absoluto"},
+	{"link",
+	 [](const std::string &pasta) {
+		 entrada_de_zip link{do_fulano + "link", ""};
+		 // O alvo vive alem da chamada: o zip se escreve depois.
+		 static std::string alvo;
+		 alvo = pasta + "/alvo";
+		 link.link = alvo.c_str();
+		 return std::vector<entrada_de_zip>{link, {do_fulano + "link/escapou.txt", "fora"}};
+	 },
+	 "é um link"},
+	// Mais de 4 GiB de zeros, que o zip guarda em poucos MiB.
+	{"bomba",
+	 [](const std::string &) {
+		 entrada_de_zip zeros{do_fulano + "zeros.cpp", ""};
+		 zeros.zeros = 5LL << 30;
+		 return std::vector<entrada_de_zip>{{do_fulano + "maiusculas_simples.cpp", "x"},
+						    zeros};
+	 },
+	 "MiB desempacotado"},
+	{"muitos",
+	 [](const std::string &) {
+		 std::vector<entrada_de_zip> r;
+		 for (long k = 0; k <= arquivos_desempacotados_maximo; k++)
+			 r.push_back({do_fulano + std::to_string(k) + ".txt", "x"});
+		 return r;
+	 },
+	 "arquivos"},
+};
+
+// Cada zip hostil e recusado inteiro, com o motivo e o status de erro, e nada fica escrito
+// fora da pasta de extracao: nem na pasta vizinha, nem no alvo do link, nem na raiz.
+TEST(fontes, zips_hostis_sao_recusados)
+{
+	PULA_SEM_ISOLAMENTO();
+	for (const zip_hostil &z : zips_hostis) {
+		SCOPED_TRACE(z.nome);
+		std::string pasta = pasta_nova(std::string("zip_") + z.nome);
+		for (const char *p : {"/tmp", "/vizinha", "/alvo"})
+			ASSERT_EQ(mkdir((pasta + p).c_str(), 0755), 0);
+		ASSERT_TRUE(escreve_zip(pasta + "/turma.zip", z.entradas(pasta)));
+		resultado_confere r =
+			roda_confere("turma.zip", "TMPDIR='" + pasta + "/tmp'", pasta);
+		EXPECT_EQ(r.status, 2) << r.relatorio;
+		EXPECT_NE(
+			r.relatorio.find("confere: zip recusado, nada foi conferido: turma.zip: "),
+			std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(z.motivo), std::string::npos) << r.relatorio;
+		// O que se desempacotou antes da recusa foi apagado com a pasta de extracao.
+		EXPECT_EQ(nomes_em(pasta + "/tmp"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta + "/vizinha"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta + "/alvo"), std::vector<std::string>());
+		EXPECT_EQ(nomes_em(pasta).size(), 4u);
+		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
+		unlink((pasta + "/turma.zip").c_str());
+	}
+}
