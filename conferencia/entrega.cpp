@@ -11,6 +11,7 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,7 +173,11 @@ static bool uma_entrada(desempacotando *d, struct archive_entry *e)
 {
 	const char *utf8 = archive_entry_pathname_utf8(e);
 	const char *cru = archive_entry_pathname(e);
-	std::string nome = utf8 != nullptr ? utf8 : cru != nullptr ? cru : "";
+	if (utf8 == nullptr && cru == nullptr) {
+		d->erro = "tem um nome que não se lê como texto";
+		return false;
+	}
+	std::string nome = utf8 != nullptr ? utf8 : cru;
 	if (--*d->arquivos < 0) {
 		d->erro = "tem mais de " + std::to_string(arquivos_desempacotados_maximo) +
 			  " arquivos";
@@ -227,6 +232,10 @@ std::string desempacota(const std::string &arquivo, const std::string &pasta, lo
 {
 	if (mkdir(pasta.c_str(), 0700) != 0)
 		return std::string("não deu para criar a pasta: ") + std::strerror(errno);
+	// A libarchive converte os nomes para a lingua do processo, que e a "C": um nome
+	// acentuado nao se converteria. Durante a leitura, esta thread fala UTF-8.
+	locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+	locale_t antes = utf8 != nullptr ? uselocale(utf8) : nullptr;
 	desempacotando d;
 	d.bytes = bytes;
 	d.arquivos = arquivos;
@@ -256,6 +265,10 @@ std::string desempacota(const std::string &arquivo, const std::string &pasta, lo
 			uma_entrada(&d, e);
 	}
 	archive_read_free(d.a);
+	if (utf8 != nullptr) {
+		uselocale(antes);
+		freelocale(utf8);
+	}
 	if (d.raiz != -1)
 		close(d.raiz);
 	if (!d.erro.empty())

@@ -150,7 +150,8 @@ static bool escreve_zip(const std::string &caminho, const std::vector<entrada_de
 {
 	struct archive *a = archive_write_new();
 	archive_write_set_format_zip(a);
-	archive_write_set_options(a, "zip:compression-level=1");
+	// Os nomes marcados como UTF-8, como o Moodle (e o 7-Zip) os escreve.
+	archive_write_set_options(a, "zip:compression-level=1,zip:hdrcharset=UTF-8");
 	if (archive_write_open_filename(a, caminho.c_str()) != ARCHIVE_OK)
 		return false;
 	static const std::string bloco(1 << 20, '\0');
