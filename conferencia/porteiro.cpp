@@ -146,11 +146,9 @@ static void esvazia(int pasta)
 		if (unlinkat(pasta, e->d_name, 0) == 0 || errno != EISDIR)
 			continue;
 		int sub = openat(pasta, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		if (sub == -1) {
-			fchmodat(pasta, e->d_name, 0700, 0);
+		if (sub == -1 && fchmodat(pasta, e->d_name, 0700, 0) == 0)
 			sub = openat(pasta, e->d_name,
 				     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		}
 		if (sub != -1) {
 			fchmod(sub, 0700);
 			esvazia(sub);

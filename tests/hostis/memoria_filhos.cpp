@@ -21,7 +21,8 @@ int main(int, char **argv)
 	std::string marcador;
 	std::getline(f, marcador);
 	unsigned sorte = 0;
-	getrandom(&sorte, sizeof sorte, 0);
+	if (getrandom(&sorte, sizeof sorte, 0) != static_cast<ssize_t>(sizeof sorte))
+		sorte = 0;
 	marcador += "-" + std::to_string(sorte % 10000);
 	prctl(PR_SET_NAME, marcador.c_str());
 	for (int i = 0; i < 3; i++)
