@@ -31,7 +31,7 @@ constexpr size_t maior_linha = 300;
 // Os arquivos de uma raiz que entram no hash: os mesmos que a copia leva.
 constexpr int entradas_do_hash = 1000;
 // A versao do formato do cache: trocar o que se guarda invalida o que havia.
-constexpr const char *versao_do_cache = "confere-cache-1";
+constexpr const char *versao_do_cache = "confere-cache-2";
 
 // Os padroes das linguas, que --flags nao troca.
 constexpr const char *padrao_cpp = "-std=c++17";
@@ -55,6 +55,23 @@ static const char *sufixo(construcao k)
 		return ".depuracao";
 	default:
 		return "";
+	}
+}
+
+// A construcao em palavras, para o relatorio.
+static const char *descricao(construcao k)
+{
+	switch (k) {
+	case construcao::sanitizada:
+		return "com sanitizador";
+	case construcao::zero:
+		return "com as variáveis locais postas a zero";
+	case construcao::marcada:
+		return "com as variáveis locais postas a um padrão";
+	case construcao::depuracao:
+		return "para o valgrind";
+	default:
+		return "padrão";
 	}
 }
 
@@ -403,7 +420,7 @@ static std::string motivo_do_fim(const execucao &e)
 	p.argumentos = t.argumentos;
 	p.pasta_do_aluno = t.copia;
 	p.pasta_de_saida = saida;
-	p.pasta_de_trabalho = t.pasta;
+
 	p.entrada = t.entrada;
 	p.limites = limites_de_compilacao;
 	execucao e = roda_ferramenta(p, isolado);
@@ -583,8 +600,13 @@ static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 	t.argumentos.insert(t.argumentos.end(), mais.begin(), mais.end());
 	t.argumentos.emplace_back("-o");
 	t.argumentos.push_back(std::string(pasta_de_saida_isolada) + "/programa");
-	t.argumentos.push_back(f.principal);
-	t.argumentos.insert(t.argumentos.end(), f.modulos.begin(), f.modulos.end());
+	// A lingua vem da extensao sem caixa (um .C e C), e nao da do compilador (C++).
+	t.argumentos.insert(t.argumentos.end(), {"-x", f.em_c ? "c" : "c++"});
+	// Da pasta do aluno, com os caminhos dali: as mensagens saem relativas a ela.
+	auto dali = [&](const std::string &n) { return f.pasta.empty() ? n : f.pasta + "/" + n; };
+	t.argumentos.push_back(dali(f.principal));
+	for (const std::string &m : f.modulos)
+		t.argumentos.push_back(dali(m));
 	if (k == construcao::sanitizada) {
 		if (!f.em_c)
 			for (const char *e : envoltorios)
@@ -796,7 +818,7 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 		else
 			p.extras.sem_extras +=
 				std::string(p.extras.sem_extras.empty() ? "" : "; ") +
-				"a construção " + sufixo(t.k) + " não compilou";
+				"a construção " + descricao(t.k) + " não compilou";
 	}
 	if (!valgrind)
 		for (aluno_compilado &ac : r.alunos)

@@ -272,14 +272,14 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 	}
 	if (ultimo) {
 		if (!saido && aberta)
-			falhas->push_back("o programa nao terminou");
+			falhas->push_back("o programa não terminou");
 	} else if (!aberta || saido) {
 		falhas->push_back("o programa terminou antes da hora");
 	} else {
 		while (!lendo_entrada(l->pid) && !saiu(l->pid) && agora_ms() < fim)
 			usleep(1000);
 		if (!lendo_entrada(l->pid))
-			falhas->push_back("o programa nao parou para ler");
+			falhas->push_back("o programa não parou para ler");
 		// Num tubo, o que o programa escreveu antes de parar ja esta nele; o terminal
 		// pode entrega-lo com atraso.
 		while (le_tela(l->leitura, l->terminal ? folga_ms : 0, &bruto) && !l->terminal &&
@@ -301,12 +301,12 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	long comeco = agora_ms();
 
 	if (orcamento_esgotado(d.programa)) {
-		falhas.push_back("nao rodou: o programa ou a pasta ja gastou o seu tempo total");
+		falhas.push_back("não rodou: o programa ou a pasta já gastou o seu tempo total");
 		return falhas;
 	}
 	if (!(terminal ? abre_terminal(d.programa, &l) : abre_tubos(d.programa, &l)) ||
 	    l.pid == -1) {
-		falhas.push_back("nao deu para iniciar o programa");
+		falhas.push_back("não deu para iniciar o programa");
 		return falhas;
 	}
 	for (size_t k = 0; k < d.passos.size(); k++) {
@@ -338,7 +338,7 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	if (morto)
 		; // ja se sabe o que falhou
 	else if (e.estourou)
-		falhas.push_back("o programa nao terminou e foi morto");
+		falhas.push_back("o programa não terminou e foi morto");
 	else if (e.sinal != 0)
 		falhas.push_back("o programa morreu pelo sinal " + std::to_string(e.sinal));
 	else if (e.status != d.status && !(d.status_livre && configuracao_atual().so_regras))

@@ -85,7 +85,7 @@ static std::string recua(const std::string &texto, const std::string &recuo)
 		std::string l = texto.substr(k, fim - k);
 		for (size_t t = l.find('\t'); t != std::string::npos; t = l.find('\t', t))
 			l.replace(t, 1, "    ");
-		r += recuo + nome_visivel(l) + "\n";
+		r += recuo + texto_visivel(l) + "\n";
 		k = fim + 1;
 	}
 	return r;

@@ -424,7 +424,8 @@ aluno le_aluno(const entrega &e)
 		return a;
 	}
 	if (!S_ISDIR(st.st_mode)) {
-		a.erro = "não é uma pasta";
+		a.erro = "não é uma pasta: dê a pasta de cada aluno, um zip ou a pasta do Moodle "
+			 "(a pasta, e não os arquivos dela)";
 		return a;
 	}
 	std::vector<std::string> nomes = arquivos_da_pasta(a.pasta, &a.erro);

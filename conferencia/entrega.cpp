@@ -380,14 +380,15 @@ static std::string copia_solto(const std::string &de, const std::string &para, l
 	return erro;
 }
 
-// Os alunos de uma pasta do Moodle: uma pasta ou arquivos soltos por aluno. Falso se nenhum
-// nome da pasta e do Moodle.
-static bool le_moodle(const std::string &pasta, const std::string &mostrada, leitura *l)
+// Os alunos dos nomes dados de uma pasta do Moodle: uma pasta ou arquivos soltos por aluno.
+// Falso se nenhum nome e do Moodle.
+static bool le_moodle_em(const std::string &pasta, const std::vector<std::string> &nomes,
+			 const std::string &mostrada, leitura *l)
 {
 	std::vector<std::string> chaves;
 	std::vector<size_t> indices;
 	std::vector<std::string> soltos; // a pasta nova de cada aluno com arquivos soltos
-	for (const std::string &n : nomes_em(pasta)) {
+	for (const std::string &n : nomes) {
 		std::string aluno;
 		std::string participante;
 		std::string arquivo;
@@ -429,6 +430,30 @@ static bool le_moodle(const std::string &pasta, const std::string &mostrada, lei
 		}
 	}
 	return !chaves.empty();
+}
+
+static bool le_moodle(const std::string &pasta, const std::string &mostrada, leitura *l)
+{
+	return le_moodle_em(pasta, nomes_em(pasta), mostrada, l);
+}
+
+// A pasta de um caminho dado, sem a barra do fim.
+static std::string pasta_de(std::string caminho)
+{
+	while (caminho.size() > 1 && caminho.back() == '/')
+		caminho.pop_back();
+	size_t barra = caminho.rfind('/');
+	return barra == std::string::npos ? "." : barra == 0 ? "/" : caminho.substr(0, barra);
+}
+
+// Um arquivo solto do Moodle (Nome_123_assignsubmission_file_arquivo.cpp) dado sozinho?
+static bool solto_do_moodle(const std::string &caminho)
+{
+	std::string aluno;
+	std::string participante;
+	std::string arquivo;
+	return e_arquivo(caminho) && !termina_com(caminho, ".zip") &&
+	       nome_do_moodle(caminho, &aluno, &participante, &arquivo) && !arquivo.empty();
 }
 
 // O que veio num zip do professor: a turma do Moodle; uma pasta so, que se abre; os
@@ -487,11 +512,18 @@ static void abre_os_zips_do_aluno(entrega *e, leitura *l)
 {
 	std::vector<int> fundo(e->raizes.size(), 0);
 	for (size_t k = 0; k < e->raizes.size(); k++) {
-		if (fundo[k] >= zips_aninhados_maximo)
-			continue;
 		std::vector<std::string> achados;
 		int entradas = 0;
 		compactados_em(e->raizes[k], "", 0, &entradas, &achados);
+		if (fundo[k] >= zips_aninhados_maximo) {
+			for (const std::string &z : achados)
+				e->avisos.push_back("o arquivo " + visivel(z) +
+						    " ficou fechado: está "
+						    "dentro de " +
+						    std::to_string(zips_aninhados_maximo) +
+						    " arquivos compactados, um dentro do outro");
+			continue;
+		}
 		for (const std::string &z : achados) {
 			std::string destino = pasta_nova(l, "aluno");
 			std::string erro = destino.empty()
@@ -512,7 +544,25 @@ static void abre_os_zips_do_aluno(entrega *e, leitura *l)
 turma_entregue le_entregas(const std::vector<std::string> &argumentos)
 {
 	leitura l;
-	for (const std::string &a : argumentos) {
+	std::vector<std::string> pastas_dos_soltos;
+	for (size_t i = 0; i < argumentos.size(); i++) {
+		const std::string &a = argumentos[i];
+		// Os arquivos soltos de um ./confere pasta/*: os da mesma pasta se juntam por
+		// aluno, como na pasta inteira.
+		if (solto_do_moodle(a)) {
+			std::string mae = pasta_de(a);
+			if (std::find(pastas_dos_soltos.begin(), pastas_dos_soltos.end(), mae) !=
+			    pastas_dos_soltos.end())
+				continue;
+			pastas_dos_soltos.push_back(mae);
+			std::vector<std::string> nomes;
+			for (size_t j = i; j < argumentos.size(); j++)
+				if (solto_do_moodle(argumentos[j]) &&
+				    pasta_de(argumentos[j]) == mae)
+					nomes.push_back(base(argumentos[j]));
+			le_moodle_em(mae, nomes, mae, &l);
+			continue;
+		}
 		struct stat st;
 		std::string aluno;
 		std::string participante;
@@ -538,6 +588,8 @@ turma_entregue le_entregas(const std::vector<std::string> &argumentos)
 		// Uma pasta de um aluno so; o que ha de errado com ela a entrada diz.
 		entrega e;
 		e.nome = a;
+		while (e.nome.size() > 1 && e.nome.back() == '/')
+			e.nome.pop_back();
 		e.pasta = a;
 		e.raizes = {a};
 		l.t.alunos.push_back(e);

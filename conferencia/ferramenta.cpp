@@ -61,7 +61,7 @@ static execucao roda_solta(const pedido_de_ferramenta &p)
 	FILE *erro = std::tmpfile();
 	if (entrada == nullptr || saida == nullptr || erro == nullptr ||
 	    !escreve_tudo(fileno(entrada), p.entrada) || lseek(fileno(entrada), 0, SEEK_SET) != 0) {
-		e.violacao = "nao deu para criar os arquivos da ferramenta";
+		e.violacao = "não deu para criar os arquivos da ferramenta";
 		for (FILE *f : {entrada, saida, erro})
 			if (f != nullptr)
 				std::fclose(f);
@@ -101,7 +101,7 @@ static execucao roda_solta(const pedido_de_ferramenta &p)
 	if (pid > 0)
 		kill(-pid, SIGKILL);
 	else
-		e.violacao = "nao deu para iniciar a ferramenta";
+		e.violacao = "não deu para iniciar a ferramenta";
 	if (terminou && WIFEXITED(estado))
 		e.status = WEXITSTATUS(estado);
 	if (terminou && WIFSIGNALED(estado))

@@ -874,7 +874,7 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
 	if (!reg.aviso.empty())
 		f->violacao = "o isolamento falhou: " + reg.aviso;
 	else if (!iniciou && !WIFSIGNALED(estado))
-		f->violacao = "o isolamento falhou: o bwrap nao iniciou o programa";
+		f->violacao = "o isolamento falhou: o bwrap não iniciou o programa";
 	// O bwrap sai com 128 mais o sinal que matou o programa, como o shell.
 	if (WIFEXITED(estado)) {
 		int s = WEXITSTATUS(estado);
@@ -1256,11 +1256,11 @@ std::string falta_para_isolar()
 		return "o confere foi construido sem a libseccomp (pacotes libseccomp-dev e "
 		       "pkg-config)";
 	if (filtro_seccomp().empty())
-		return "a libseccomp nao fez o filtro de chamadas";
+		return "a libseccomp não fez o filtro de chamadas";
 	int nada = open("/dev/null", O_RDWR | O_CLOEXEC);
 	int erro[2];
 	if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
-		return "nao deu para abrir /dev/null";
+		return "não deu para abrir /dev/null";
 	pedido_isolado p;
 	p.argumentos = {"/bin/true"};
 	p.com_sanitizador = memoria_contada_num_cgroup();
@@ -1269,7 +1269,7 @@ std::string falta_para_isolar()
 	close(erro[1]);
 	if (pid == -1) {
 		close(erro[0]);
-		return std::string("nao deu para iniciar o bwrap: ") + std::strerror(errno);
+		return std::string("não deu para iniciar o bwrap: ") + std::strerror(errno);
 	}
 	std::string texto;
 	le_ate_o_fim(erro[0], &texto, 4096);
@@ -1282,7 +1282,7 @@ std::string falta_para_isolar()
 	if (!f.violacao.empty())
 		return f.violacao + (texto.empty() ? "" : " (" + texto + ")");
 	if (f.status != 0)
-		return "um programa isolado de teste nao rodou" +
+		return "um programa isolado de teste não rodou" +
 		       (texto.empty() ? std::string() : " (" + texto + ")");
 	return "";
 }
@@ -1391,7 +1391,7 @@ std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro)
 {
 	int de = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (de == -1) {
-		*erro = "nao deu para ler a pasta: " + std::string(std::strerror(errno));
+		*erro = "não deu para ler a pasta: " + std::string(std::strerror(errno));
 		return "";
 	}
 	std::string copia = pasta_de_trabalho_de_fora() + "/confere-aluno-XXXXXX";
@@ -1403,7 +1403,7 @@ std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro)
 		  fchown(para, static_cast<uid_t>(-1), c.grupo) == 0 && fchmod(para, 0750) == 0 &&
 		  copia_pasta(de, para, pasta, &c);
 	if (c.erro.empty() && !ok)
-		c.erro = std::string("nao deu para copiar a pasta: ") + std::strerror(errno);
+		c.erro = std::string("não deu para copiar a pasta: ") + std::strerror(errno);
 	close(de);
 	if (para != -1)
 		close(para);
@@ -1477,7 +1477,7 @@ std::string prepara_pasta_de_saida(std::string *erro)
 	// Como root, a pasta passa ao nobody, que escreve nela; o root le qualquer uma.
 	if (mkdtemp(pasta.data()) == nullptr ||
 	    (como_root() && chown(pasta.c_str(), uid_nobody, gid_nobody) != 0)) {
-		*erro = std::string("nao deu para criar a pasta de saida: ") + std::strerror(errno);
+		*erro = std::string("não deu para criar a pasta de saída: ") + std::strerror(errno);
 		rmdir(pasta.c_str());
 		return "";
 	}

@@ -181,7 +181,8 @@ static size_t caractere_imprimivel(const std::string &s, size_t k)
 	return curto || controle ? 0 : n;
 }
 
-std::string nome_visivel(const std::string &nome)
+// Os bytes de controle (e, se pedido, a barra invertida) como \xNN.
+static std::string escapado(const std::string &nome, bool barra)
 {
 	static const char hexa[] = "0123456789abcdef";
 	std::string r;
@@ -193,13 +194,23 @@ std::string nome_visivel(const std::string &nome)
 			k += n;
 			continue;
 		}
-		if (b < 32 || b >= 127 || b == '\\')
+		if (b < 32 || b >= 127 || (barra && b == '\\'))
 			r += std::string("\\x") + hexa[b >> 4] + hexa[b & 15];
 		else
 			r += nome[k];
 		k++;
 	}
 	return r;
+}
+
+std::string nome_visivel(const std::string &nome)
+{
+	return escapado(nome, true);
+}
+
+std::string texto_visivel(const std::string &texto)
+{
+	return escapado(texto, false);
 }
 
 std::string com_fim_de_linha(const std::string &texto)

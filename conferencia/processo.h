@@ -89,6 +89,11 @@ std::string visivel(const std::string &bytes);
 // UTF-8 invalido e os controles do Unicode viram \xNN; letras acentuadas ficam.
 std::string nome_visivel(const std::string &nome);
 
+// Um texto de varias linhas (as mensagens do compilador, o que ja foi escapado) do mesmo
+// jeito, mas com a barra invertida como esta: um fonte a usa muito, e ela nao engana o
+// terminal.
+std::string texto_visivel(const std::string &texto);
+
 // Troca cada \n pelo fim de linha da plataforma dos programas.
 std::string com_fim_de_linha(const std::string &texto);
 

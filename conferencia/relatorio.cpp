@@ -88,7 +88,7 @@ static std::string recuado(const std::string &texto, const std::string &recuo)
 	for (std::string l : linhas_de(texto)) {
 		for (size_t k = l.find('\t'); k != std::string::npos; k = l.find('\t', k))
 			l.replace(k, 1, "    ");
-		r += recuo + nome_visivel(l) + "\n";
+		r += recuo + texto_visivel(l) + "\n";
 	}
 	return r;
 }

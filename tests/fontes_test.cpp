@@ -259,13 +259,26 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
 	resultado_confere do_zip = roda_confere(
 		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
+	// O mesmo zip desempacotado, dado nome por nome (./confere pasta/*): os arquivos soltos
+	// de um aluno se juntam nele.
+	std::string desempacotada = pasta_nova("moodle_desempacotado");
+	for (const entrada_de_zip &e : do_moodle) {
+		size_t barra = e.nome.rfind('/');
+		if (barra != std::string::npos)
+			mkdir((desempacotada + "/" + e.nome.substr(0, barra)).c_str(), 0755);
+		escreve(desempacotada + "/" + e.nome, e.conteudo, 0644);
+	}
+	resultado_confere do_glob =
+		roda_confere("--csv '" + raiz() + "/glob.csv' '" + desempacotada + "'/*", ambiente);
 	EXPECT_EQ(a_mao.status, 1) << a_mao.relatorio;
 	EXPECT_EQ(de_fontes.status, 1) << de_fontes.relatorio;
 	EXPECT_EQ(do_zip.status, 1) << do_zip.relatorio;
+	EXPECT_EQ(do_glob.status, 1) << do_glob.relatorio;
 
 	auto esperados = vereditos(le(raiz() + "/a_mao.csv"));
 	auto dos_fontes = vereditos(le(raiz() + "/fontes.csv"));
 	auto dos_zips = vereditos(le(raiz() + "/moodle.csv"));
+	auto do_desempacotado = vereditos(le(raiz() + "/glob.csv"));
 	ASSERT_EQ(esperados.size(), std::size(turma)) << a_mao.relatorio;
 	for (const aluno_da_turma &a : turma) {
 		SCOPED_TRACE(a.nome);
@@ -274,6 +287,7 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 		EXPECT_EQ(dos_fontes[a.nome], v) << de_fontes.relatorio;
 		v.back() = std::string("participante ") + a.participante;
 		EXPECT_EQ(dos_zips[a.nome], v) << do_zip.relatorio;
+		EXPECT_EQ(do_desempacotado[a.nome], v) << do_glob.relatorio;
 	}
 	// O projeto passa inteiro, e um erro de um aluno nao e culpa do confere.
 	EXPECT_EQ(esperados["José da Silva"],

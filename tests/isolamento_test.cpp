@@ -644,7 +644,7 @@ TEST(isolamento, copia_da_pasta_do_aluno)
 	EXPECT_NE(erro.find("MiB"), std::string::npos) << erro;
 
 	EXPECT_EQ(prepara_pasta_do_aluno(raiz() + "/nao-existe", &erro), "");
-	EXPECT_NE(erro.find("nao deu para ler a pasta"), std::string::npos) << erro;
+	EXPECT_NE(erro.find("não deu para ler a pasta"), std::string::npos) << erro;
 }
 
 // O orcamento de tempo: cada programa e a pasta inteira tem um total, contado pelo
@@ -718,6 +718,6 @@ TEST(orcamento, por_programa_por_pasta_e_pela_cpu)
 	EXPECT_TRUE(executa("minusculas_linha", "").orcamento_esgotado);
 	std::vector<std::string> falhas = conversa(dialogos_de("minusculas_linha")[0], false);
 	ASSERT_EQ(falhas.size(), 1U);
-	EXPECT_NE(falhas[0].find("nao rodou"), std::string::npos) << falhas[0];
+	EXPECT_NE(falhas[0].find("não rodou"), std::string::npos) << falhas[0];
 	usa_configuracao(antes);
 }
