@@ -22,6 +22,7 @@
 #include "ferramenta.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "texto.h"
 
 constexpr long mib = 1024L * 1024L;
 // Um executavel compilado, ou as mensagens de uma compilacao, nunca passa disto.
@@ -150,33 +151,29 @@ static const char *const envoltorio_c =
 
 // ---- hash ----
 
-struct hash {
-	struct sha256_ctx c;
-	hash()
-	{
-		sha256_init(&c);
+// Junta um texto ao hash, com um byte zero depois: "ab" + "c" nao e "a" + "bc".
+static void junta_ao_hash(struct sha256_ctx *h, const std::string &s)
+{
+	sha256_update(h, s.size(), reinterpret_cast<const uint8_t *>(s.data()));
+	sha256_update(h, 1, reinterpret_cast<const uint8_t *>(""));
+}
+
+// O hash em hexadecimal; o contexto recomeca.
+static std::string hexa(struct sha256_ctx *h)
+{
+	uint8_t d[SHA256_DIGEST_SIZE];
+	sha256_digest(h, sizeof d, d);
+	static const char digitos[] = "0123456789abcdef";
+	std::string r;
+	for (uint8_t b : d) {
+		r += digitos[b >> 4];
+		r += digitos[b & 15];
 	}
-	void junta(const std::string &s)
-	{
-		sha256_update(&c, s.size(), reinterpret_cast<const uint8_t *>(s.data()));
-		sha256_update(&c, 1, reinterpret_cast<const uint8_t *>(""));
-	}
-	std::string hexa()
-	{
-		uint8_t d[SHA256_DIGEST_SIZE];
-		sha256_digest(&c, sizeof d, d);
-		static const char digitos[] = "0123456789abcdef";
-		std::string r;
-		for (uint8_t b : d) {
-			r += digitos[b >> 4];
-			r += digitos[b & 15];
-		}
-		return r;
-	}
-};
+	return r;
+}
 
 // Junta ao hash cada arquivo da raiz (nome, tamanho e bytes), como a copia os levaria.
-static void junta_pasta(hash *h, const std::string &raiz, const std::string &relativo,
+static void junta_pasta(struct sha256_ctx *h, const std::string &raiz, const std::string &relativo,
 			int *entradas)
 {
 	std::string pasta = relativo.empty() ? raiz : raiz + "/" + relativo;
@@ -203,7 +200,7 @@ static void junta_pasta(hash *h, const std::string &raiz, const std::string &rel
 		}
 		if (S_ISDIR(st.st_mode)) {
 			close(fd);
-			h->junta("d " + r);
+			junta_ao_hash(h, "d " + r);
 			junta_pasta(h, raiz, r, entradas);
 			continue;
 		}
@@ -211,31 +208,17 @@ static void junta_pasta(hash *h, const std::string &raiz, const std::string &rel
 			close(fd);
 			continue;
 		}
-		h->junta("f " + r + " " + std::to_string(st.st_size));
+		junta_ao_hash(h, "f " + r + " " + std::to_string(st.st_size));
 		char buf[65536];
 		ssize_t lido;
 		while ((lido = read(fd, buf, sizeof buf)) > 0)
-			sha256_update(&h->c, static_cast<size_t>(lido),
+			sha256_update(h, static_cast<size_t>(lido),
 				      reinterpret_cast<const uint8_t *>(buf));
 		close(fd);
 	}
 }
 
 // ---- mensagens ----
-
-static std::vector<std::string> em_linhas(const std::string &texto)
-{
-	std::vector<std::string> r;
-	size_t k = 0;
-	while (k < texto.size()) {
-		size_t fim = texto.find('\n', k);
-		if (fim == std::string::npos)
-			fim = texto.size();
-		r.push_back(texto.substr(k, fim - k));
-		k = fim + 1;
-	}
-	return r;
-}
 
 static void troca_tudo(std::string *s, const std::string &de, const std::string &para)
 {
@@ -270,7 +253,7 @@ std::string limpa_mensagens(const std::string &texto, const std::vector<std::str
 	for (const std::string &p : pastas)
 		troca_tudo(&t, p + "/", "");
 	tira_temporarios(&t);
-	std::vector<std::string> todas = em_linhas(t);
+	std::vector<std::string> todas = linhas_de(t);
 	size_t comeco = 0;
 	if (do_primeiro_erro) {
 		while (comeco < todas.size() && !linha_de_erro(todas[comeco]))
@@ -320,14 +303,6 @@ static std::vector<std::string> comando(const opcoes_de_compilacao &o,
 	a.emplace_back("-Wall");
 	a.emplace_back("-Wextra");
 	return a;
-}
-
-static std::string junta(const std::vector<std::string> &v)
-{
-	std::string r;
-	for (const std::string &s : v)
-		r += (r.empty() ? "" : " ") + s;
-	return r;
 }
 
 // ---- uma compilacao ----
@@ -616,20 +591,22 @@ static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 	}
 	auto achado = z->hashes.find(f.raiz);
 	if (achado == z->hashes.end()) {
-		hash h;
+		struct sha256_ctx h;
+		sha256_init(&h);
 		int entradas = 0;
 		junta_pasta(&h, f.raiz, "", &entradas);
-		achado = z->hashes.emplace(f.raiz, h.hexa()).first;
+		achado = z->hashes.emplace(f.raiz, hexa(&h)).first;
 	}
-	hash h;
-	h.junta(versao_do_cache);
-	h.junta(f.em_c ? z->id_c : z->id_cpp);
+	struct sha256_ctx h;
+	sha256_init(&h);
+	junta_ao_hash(&h, versao_do_cache);
+	junta_ao_hash(&h, f.em_c ? z->id_c : z->id_cpp);
 	for (const std::string &a : t.argumentos)
-		h.junta(a);
-	h.junta(t.entrada);
-	h.junta(t.pasta);
-	h.junta(achado->second);
-	t.chave = h.hexa();
+		junta_ao_hash(&h, a);
+	junta_ao_hash(&h, t.entrada);
+	junta_ao_hash(&h, t.pasta);
+	junta_ao_hash(&h, achado->second);
+	t.chave = hexa(&h);
 	return t;
 }
 
@@ -685,9 +662,9 @@ static std::string linhas_de_comando(const opcoes_de_compilacao &o, const std::s
 {
 	std::string r;
 	if (com_cpp)
-		r += "C++: " + junta(comando(o, cpp, false)) + "\n";
+		r += "C++: " + junta(comando(o, cpp, false), " ") + "\n";
 	if (com_c)
-		r += "C:   " + junta(comando(o, c, true)) + "\n";
+		r += "C:   " + junta(comando(o, c, true), " ") + "\n";
 	return r;
 }
 

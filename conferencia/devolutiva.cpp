@@ -73,24 +73,6 @@ std::string marca_a_diferenca(const std::string &saida, size_t tamanho, size_t d
 	return r;
 }
 
-// Cada linha com o recuo dado, as tabulacoes como espacos e os bytes de controle escapados.
-static std::string recua(const std::string &texto, const std::string &recuo)
-{
-	std::string r;
-	size_t k = 0;
-	while (k < texto.size()) {
-		size_t fim = texto.find('\n', k);
-		if (fim == std::string::npos)
-			fim = texto.size();
-		std::string l = texto.substr(k, fim - k);
-		for (size_t t = l.find('\t'); t != std::string::npos; t = l.find('\t', t))
-			l.replace(t, 1, "    ");
-		r += recuo + texto_visivel(l) + "\n";
-		k = fim + 1;
-	}
-	return r;
-}
-
 // O que houve de anormal, dito ao aluno sem os termos da conferencia.
 static std::string anomalia_para_o_aluno(const std::string &anomalia)
 {

@@ -67,32 +67,6 @@ static void junta_escolha(const std::string &e, std::vector<std::string> *tipos,
 		v += ", " + valor;
 }
 
-static std::vector<std::string> linhas_de(const std::string &texto)
-{
-	std::vector<std::string> r;
-	size_t k = 0;
-	while (k < texto.size()) {
-		size_t fim = texto.find('\n', k);
-		if (fim == std::string::npos)
-			fim = texto.size();
-		r.push_back(texto.substr(k, fim - k));
-		k = fim + 1;
-	}
-	return r;
-}
-
-// Cada linha do texto com o recuo dado, e os bytes de controle escapados.
-static std::string recuado(const std::string &texto, const std::string &recuo)
-{
-	std::string r;
-	for (std::string l : linhas_de(texto)) {
-		for (size_t k = l.find('\t'); k != std::string::npos; k = l.find('\t', k))
-			l.replace(k, 1, "    ");
-		r += recuo + texto_visivel(l) + "\n";
-	}
-	return r;
-}
-
 // O trecho de um programa que rodou.
 static std::string trecho_do_programa(const resultado_programa &p, bool todas)
 {
@@ -231,7 +205,7 @@ static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_r
 			     p.problema + "\n";
 		else if (p.estado == situacao::nao_compilou)
 			r += p.programa + ": NÃO COMPILOU (" + visivel(p.fonte) + ")\n" +
-			     recuado(p.problema, "  ") +
+			     recua(p.problema, "  ") +
 			     (p.aviso.empty() ? "" : "  " + p.aviso + "\n");
 		else if (p.estado != situacao::ausente)
 			r += trecho_do_programa(p, o.detalhes);
@@ -344,7 +318,7 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 		r += "SEM ISOLAMENTO: os programas dos alunos rodaram soltos, com os direitos de "
 		     "quem confere\n";
 	if (!o.compilacao.empty())
-		r += "Fontes compilados com:\n" + recuado(o.compilacao, "  ") +
+		r += "Fontes compilados com:\n" + recua(o.compilacao, "  ") +
 		     "  e, para as faltas que só o fonte mostra, mais três construções: com "
 		     "-fsanitize=address,undefined -g, e com -ftrivial-auto-var-init=zero e "
 		     "=pattern\n";

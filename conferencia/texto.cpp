@@ -1,6 +1,8 @@
 // Texto para quem le: nomes de fora escapados, linhas cortadas na largura da tela.
 #include "texto.h"
 
+#include "processo.h"
+
 size_t caracteres(const std::string &texto)
 {
 	size_t n = 0;
@@ -24,19 +26,39 @@ std::string corta(const std::string &linha, size_t largura)
 	return r + "…";
 }
 
-std::string corta_linhas(const std::string &texto, size_t largura)
+std::vector<std::string> linhas_de(const std::string &texto)
 {
-	std::string r;
+	std::vector<std::string> r;
 	size_t k = 0;
 	while (k < texto.size()) {
 		size_t fim = texto.find('\n', k);
 		if (fim == std::string::npos)
 			fim = texto.size();
-		r += corta(texto.substr(k, fim - k), largura);
-		if (fim < texto.size())
-			r += '\n';
+		r.push_back(texto.substr(k, fim - k));
 		k = fim + 1;
 	}
+	return r;
+}
+
+std::string recua(const std::string &texto, const std::string &recuo)
+{
+	std::string r;
+	for (std::string l : linhas_de(texto)) {
+		for (size_t k = l.find('\t'); k != std::string::npos; k = l.find('\t', k))
+			l.replace(k, 1, "    ");
+		r += recuo + texto_visivel(l) + "\n";
+	}
+	return r;
+}
+
+std::string corta_linhas(const std::string &texto, size_t largura)
+{
+	std::string r;
+	std::vector<std::string> l = linhas_de(texto);
+	for (size_t k = 0; k < l.size(); k++)
+		r += corta(l[k], largura) + (k + 1 < l.size() ? "\n" : "");
+	if (!texto.empty() && texto.back() == '\n')
+		r += '\n';
 	return r;
 }
 

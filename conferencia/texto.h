@@ -14,6 +14,12 @@ std::string corta(const std::string &linha, size_t largura);
 // Cada linha do texto cortada assim.
 std::string corta_linhas(const std::string &texto, size_t largura);
 
+// As linhas do texto, sem os fins de linha.
+std::vector<std::string> linhas_de(const std::string &texto);
+
+// Cada linha com o recuo dado, as tabulacoes como espacos e os bytes de controle escapados.
+std::string recua(const std::string &texto, const std::string &recuo);
+
 // Os nomes separados pelo texto dado.
 std::string junta(const std::vector<std::string> &nomes, const std::string &entre = ", ");
 
