@@ -561,8 +561,13 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
 			  std::string::npos)
 			<< r.relatorio;
-	EXPECT_NE(r.relatorio.find("falharam: memória e valores definidos"), std::string::npos)
-		<< r.relatorio;
+	// O comportamento da memoria falha, sozinho ou com outros.
+	bool falhou_a_memoria = false;
+	for (const std::string &l : linhas(r.relatorio))
+		falhou_a_memoria = falhou_a_memoria ||
+				   (l.find("  falharam: ") == 0 &&
+				    l.find("memória e valores definidos") != std::string::npos);
+	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
 }
 
 // Os nomes de uma pasta, fora . e ..
