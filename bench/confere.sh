@@ -55,7 +55,7 @@ export XDG_CACHE_HOME="$turma/cache"
 mede() {
 	local TIMEFORMAT='%R %U %S'
 	{ time ./confere "$@" >/dev/null 2>&1 || true; } 2>&1 |
-		awk '{ printf "%.1f %.1f", $1, $2 + $3 }'
+		awk '{ printf "%.1f %.1f\n", $1, $2 + $3 }'
 }
 
 read -r uma _ < <(mede "$turma/exec/aluno01")
@@ -68,7 +68,7 @@ read -r de_novo _ < <(mede "$turma"/fontes/aluno*)
 nucleos=$(nproc)
 meta_doze=$(awk -v u="$uma" -v c="$cpu_doze" -v n="$nucleos" \
 	'BEGIN { m = c / n; if (u > m) m = u; printf "%.1f", 2 * m }')
-meta_trinta=$(awk -v n="$nucleos" 'BEGIN { printf "%.0f", n >= 15 ? 120 : 120 * 15 / n }')
+meta_trinta=$(awk -v n="$nucleos" 'BEGIN { printf "%.0f", (n >= 15 ? 120 : 120 * 15 / n) }')
 printf 'nucleos %s\n' "$nucleos"
 printf 'uma pasta                %6s s   (meta: menos de 4 s)\n' "$uma"
 printf '12 pastas                %6s s   %s s de CPU, razao %s a uma pasta (meta: ate %s s)\n' \
