@@ -33,6 +33,9 @@ constexpr size_t maior_linha = 300;
 constexpr int entradas_do_hash = 1000;
 // A versao do formato do cache: trocar o que se guarda invalida o que havia.
 constexpr const char *versao_do_cache = "confere-cache-2";
+// As mensagens guardadas de uma compilacao, em linhas, e o maior arquivo de status.
+constexpr int linhas_guardadas = 1000;
+constexpr size_t maior_status = 4096;
 
 // Os padroes das linguas, que --flags nao troca.
 constexpr const char *padrao_cpp = "-std=c++17";
@@ -402,7 +405,7 @@ static std::string motivo_do_fim(const execucao &e)
 	std::string motivo = motivo_do_fim(e);
 	std::string mensagens = limpa_mensagens(
 		e.erro + e.saida, {pasta_do_aluno_isolada, pasta_de_saida_isolada, t.copia, saida},
-		1000, false);
+		linhas_guardadas, false);
 	std::string executavel;
 	bool tem = motivo.empty() && e.status == 0 &&
 		   le_arquivo(saida + "/programa", &executavel, maior_executavel);
@@ -420,7 +423,7 @@ static std::string motivo_do_fim(const execucao &e)
 static bool le_do_cache(const std::string &pasta, trabalho *t)
 {
 	std::string status;
-	if (!le_arquivo(pasta + "/status", &status, 4096) ||
+	if (!le_arquivo(pasta + "/status", &status, maior_status) ||
 	    !le_arquivo(pasta + "/mensagens", &t->mensagens, maior_executavel))
 		return false;
 	if (status.compare(0, 2, "x ") == 0) {

@@ -47,6 +47,8 @@ std::string anomalia(const execucao &e)
 
 // Execucoes gastas, no maximo, para encolher um sorteio que falhou.
 constexpr int tentativas_de_encolher = 150;
+// Quantos bytes de cada saida mostra a falta de um valor nunca definido.
+constexpr size_t bytes_das_duas_saidas = 200;
 
 static execucao_vista vista(const std::string &entrada, const molde &m, int status_esperado,
 			    const execucao &e)
@@ -382,8 +384,9 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 		f.tipo = "lê um valor que nunca definiu";
 		f.caso = casos[k].nome;
 		f.relato = "com as variáveis locais postas a zero, a saída é " +
-			   visivel(a.saida.substr(0, 200)) + "; postas a outro valor, " +
-			   visivel(b.saida.substr(0, 200)) + "\n";
+			   visivel(a.saida.substr(0, bytes_das_duas_saidas)) +
+			   "; postas a outro valor, " +
+			   visivel(b.saida.substr(0, bytes_das_duas_saidas)) + "\n";
 		linha_do_valgrind(programa, x, casos[k].entrada, &f, r);
 		r->faltas_do_fonte.push_back(f);
 		break;

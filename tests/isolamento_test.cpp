@@ -38,8 +38,9 @@ constexpr long memoria_do_confere_mib = 200;
 // O relatorio de uma pasta que escreve sem parar tambem e limitado.
 constexpr size_t relatorio_maximo = 2u << 20;
 // A folga da medida de fora: as paginas das bibliotecas contam na memoria residente de cada
-// processo, mas uma vez so no cgroup, e um processo que morre ainda mostra as suas.
-constexpr long folga_da_medida_mib = 32;
+// processo, mas uma vez so no cgroup, e um processo morto pelo cgroup ainda mostra as suas
+// enquanto o nucleo as devolve e os irmaos ja tomam o que voltou.
+constexpr long folga_da_medida_mib = 64;
 
 // Mede de fora, enquanto o confere roda: o pico da memoria residente somada dos processos
 // de cada nome, e a menor memoria livre da maquina.
