@@ -84,10 +84,10 @@ static bool le_tela(int fd, int limite_ms, std::string *bruto)
 	return true;
 }
 
-static bool tem_o_que_ler(int fd)
+static bool tem_o_que_ler(int fd, int limite_ms = 0)
 {
 	struct pollfd p = {fd, POLLIN, 0};
-	return poll(&p, 1, 0) > 0;
+	return poll(&p, 1, limite_ms) > 0;
 }
 
 // O processo e os seus descendentes: um programa pode ser um script que chama outro.
@@ -270,6 +270,11 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 			break;
 		}
 	}
+	// O que o programa escreveu antes de sair pode chegar aos pedacos: le ate a tela
+	// esvaziar, dentro do prazo do passo.
+	while (saido && aberta && bruto.size() <= maximo_do_passo() && agora_ms() < fim &&
+	       tem_o_que_ler(l->leitura, folga_ms))
+		aberta = le_tela(l->leitura, 0, &bruto);
 	if (ultimo) {
 		if (!saido && aberta)
 			falhas->push_back("o programa não terminou");
