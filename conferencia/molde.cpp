@@ -155,6 +155,17 @@ static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::s
 	}
 }
 
+// O texto t e um numero que o pedaco aceita: um inteiro ou um decimal livres, ou o decimal
+// dado, com o expoente de dois ou tres digitos.
+static bool numero_do_pedaco(const pedaco &um, const std::string &t)
+{
+	if (um.tipo == tipo_de_pedaco::inteiro_livre)
+		return inteiro_valido(t);
+	if (um.tipo == tipo_de_pedaco::decimal_livre)
+		return decimal_valido(t);
+	return decimal_valido(t) && expoente_de_dois(t) == um.texto;
+}
+
 static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
 		       bool folga, std::vector<std::string> *escolhas)
 {
@@ -188,10 +199,7 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 	// resto encaixar.
 	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
 		std::string t = s.substr(k, n);
-		bool ok = um.tipo == tipo_de_pedaco::inteiro_livre ? inteiro_valido(t)
-			  : um.tipo == tipo_de_pedaco::decimal_livre
-				  ? decimal_valido(t)
-				  : decimal_valido(t) && expoente_de_dois(t) == um.texto;
+		bool ok = numero_do_pedaco(um, t);
 		if (!ok || !encaixa_de(p, i + 1, s, k + n, folga, escolhas))
 			continue;
 		if (um.tipo != tipo_de_pedaco::decimal)
@@ -223,10 +231,7 @@ static size_t alcance(const std::vector<pedaco> &p, size_t i, const std::string 
 	size_t melhor = k;
 	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
 		std::string t = s.substr(k, n);
-		bool ok = um.tipo == tipo_de_pedaco::inteiro_livre ? inteiro_valido(t)
-			  : um.tipo == tipo_de_pedaco::decimal_livre
-				  ? decimal_valido(t)
-				  : decimal_valido(t) && expoente_de_dois(t) == um.texto;
+		bool ok = numero_do_pedaco(um, t);
 		if (ok)
 			melhor = std::max(melhor, alcance(p, i + 1, s, k + n));
 	}
