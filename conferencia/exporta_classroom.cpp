@@ -17,9 +17,8 @@ static const char *const depois_da_saida = "]";
 
 std::string fora_do_classroom(const std::string &, const caso &c)
 {
-	molde m = regra_do_caso(c);
-	if (m.status_livre || c.status != 0)
-		return "o status não é 0, e o Classroom toma isso por erro";
+	// O status vai na saida, numa linha depois dela, como no BOCA.
+	molde m = regra_no_boca(c);
 	// O workflow passa cada texto por uma expressao do GitHub Actions.
 	if (c.entrada.find("${{") != std::string::npos || c.saida.find("${{") != std::string::npos)
 		return "um texto seria lido como expressão do GitHub Actions";
@@ -67,10 +66,13 @@ static std::string formato_printf(const std::string &bytes)
 
 std::string comando_no_classroom(const std::string &programa, const caso &c)
 {
-	// A entrada vai pelo comando, e nao pelo campo input, que o corretor novo apara.
-	return std::string("printf '") + antes_da_saida + "' && printf " +
-	       formato_printf(c.entrada) + " | ./" + programa + " && printf '" + depois_da_saida +
-	       "'";
+	// A entrada vai pelo comando, e nao pelo campo input, que o corretor novo apara. Os
+	// corretores tomam um status diferente de 0 por erro: o comando o escreve depois da
+	// saida e termina com 0.
+	return std::string("printf '") + antes_da_saida + "' && { printf " +
+	       formato_printf(c.entrada) + " | ./" + programa +
+	       "; s=$?; [ $s -eq 0 ] || printf '\\n[saiu com o status %d]\\n' $s; printf '" +
+	       depois_da_saida + "'; }";
 }
 
 std::string regex_em_js(const std::string &posix)
@@ -125,16 +127,20 @@ std::string regex_em_js(const std::string &posix)
 
 std::string saida_no_classroom(const caso &c)
 {
-	molde m = regra_do_caso(c);
+	molde m = regra_no_boca(c);
 	if (tem_escolha(m))
 		return regex_em_js(em_regex_posix(entre(antes_da_saida, m, depois_da_saida)));
-	return antes_da_saida + c.saida + depois_da_saida;
+	return antes_da_saida + saida_no_boca(c) + depois_da_saida;
 }
 
-// O fonte do aluno, com o nome do programa, compilado uma vez, no primeiro caso.
+// O fonte do aluno, com o nome do programa, compilado uma vez, no primeiro caso, com os
+// modulos ao lado dele: os outros fontes C++ da pasta que nao tem um main.
 static std::string compilacao(const std::string &programa)
 {
-	return "g++ -O2 -o " + programa + " " + programa + ".cpp";
+	return "set --; for f in *.cpp; do [ \"$f\" = " + programa +
+	       ".cpp ] || grep -Eq '(^|[^A-Za-z0-9_])main[[:space:]]*[(]' \"$f\" || set -- \"$@\" "
+	       "\"$f\"; done; g++ -O2 -o " +
+	       programa + " " + programa + ".cpp \"$@\"";
 }
 
 std::string autograding_json(const std::string &programa)
