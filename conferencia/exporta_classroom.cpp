@@ -11,6 +11,12 @@
 // Minutos que cada caso pode levar; o corretor so aceita minutos inteiros.
 constexpr int minutos_por_caso_classroom = 1;
 constexpr int pontos_por_caso_classroom = 1;
+// O programa que nao para roda ate este tempo e escreve ate este tanto, em blocos de 512
+// bytes: os corretores juntam a saida toda na memoria antes de comparar.
+constexpr int segundos_do_programa_classroom = 10;
+constexpr int blocos_da_saida_classroom = 2048;
+// Os status de 128 para cima sao de um sinal: o do tempo, o do tamanho ou o do programa.
+constexpr int primeiro_status_de_sinal = 128;
 
 static const char *const antes_da_saida = "[";
 static const char *const depois_da_saida = "]";
@@ -67,11 +73,16 @@ static std::string formato_printf(const std::string &bytes)
 std::string comando_no_classroom(const std::string &programa, const caso &c)
 {
 	// A entrada vai pelo comando, e nao pelo campo input, que o corretor novo apara. Os
-	// corretores tomam um status diferente de 0 por erro: o comando o escreve depois da
-	// saida e termina com 0.
-	return std::string("printf '") + antes_da_saida + "' && { printf " +
-	       formato_printf(c.entrada) + " | ./" + programa +
-	       "; s=$?; [ $s -eq 0 ] || printf '\\n[saiu com o status %d]\\n' $s; printf '" +
+	// corretores tomam um status diferente de 0 por erro: o comando escreve o do programa
+	// depois da saida e termina com 0, menos quando um sinal o parou. A saida passa por um
+	// arquivo, que o limite de tamanho alcanca.
+	return std::string("printf '") + antes_da_saida + "' && { (ulimit -f " +
+	       std::to_string(blocos_da_saida_classroom) + "; printf " + formato_printf(c.entrada) +
+	       " | timeout -s KILL " + std::to_string(segundos_do_programa_classroom) + " ./" +
+	       programa + " >saida_do_caso); s=$?; cat saida_do_caso; [ $s -lt " +
+	       std::to_string(primeiro_status_de_sinal) +
+	       " ] || exit $s; [ $s -eq 0 ] || printf '\\n[saiu com o status %d]\\n' $s; "
+	       "printf '" +
 	       depois_da_saida + "'; }";
 }
 

@@ -172,30 +172,69 @@ static int quantos_reprovados(const std::vector<veredito> &v)
 // ---------------------------------------------------------------------------------------
 // BOCA
 
-// A maquina do BOCA, de mentira: o safeexec roda o comando com a entrada, a saida, o tempo
-// de CPU e o tamanho de arquivo pedidos, sem trocar de usuario nem prender o programa na
-// pasta, e sai como o de verdade; o file da todo programa por estatico.
+// Um programa de um juiz construido do fonte que ele publica, dado por uma variavel do
+// ambiente; vazio se nao foi dado. O fonte de nenhum juiz vai no projeto.
+static std::string juiz_do_ambiente(const char *variavel)
+{
+	const char *v = std::getenv(variavel);
+	if (v == nullptr || *v == '\0' || access(v, X_OK) != 0)
+		return "";
+	return v;
+}
+
+// O safeexec do BOCA, construido do tools/safeexec.c dele, roda o programa como o usuario
+// bocajail e prende o run na pasta do caso: so como root, e com esse usuario, que nenhum
+// outro processo da maquina usa, porque ele mata os processos do usuario ao terminar.
+static std::string safeexec_de_verdade()
+{
+	std::string s = juiz_do_ambiente("JUIZES_SAFEEXEC");
+	if (s.empty() || geteuid() != 0 || roda("id -u bocajail >/dev/null 2>&1").status != 0)
+		return "";
+	return s;
+}
+
+// A maquina do BOCA: o safeexec de verdade, se foi dado, e o file do sistema; senao, um
+// safeexec que le as opcoes com o getopt como o de verdade (as do comando tambem, e uma
+// desconhecida e o status 5) e roda o comando pelo caminho, sem PATH, com a entrada, a
+// saida, o tempo de CPU e o tamanho de arquivo pedidos, mas sem trocar de usuario nem
+// prender o programa na pasta; e um file que da todo programa por estatico.
 static std::string maquina_do_boca()
 {
 	static std::string p;
 	if (!p.empty())
 		return p;
 	p = pasta_nova("maquina_do_boca");
+	std::string real = safeexec_de_verdade();
+	if (!real.empty() && roda("command -v file >/dev/null 2>&1").status == 0) {
+		// Um de cada vez: cada um mata, ao sair, os processos do usuario que vieram depois.
+		escreve(p + "/safeexec",
+			"#!/bin/sh\nexec flock /tmp/juizes-safeexec.trava " + aspas(real) +
+				" \"$@\"\n",
+			0755);
+		return p;
+	}
 	escreve(p + "/safeexec",
 		"#!/bin/sh\n"
 		"entrada=/dev/null saida=/dev/null erro=/dev/null tempo=5 arquivo=0 pasta=.\n"
-		"while getopts 'qKasr:c:d:m:f:F:t:T:u:n:i:o:e:C:R:G:U:p:' o; do\n"
-		"\tcase $o in\n"
-		"\ti) entrada=$OPTARG ;;\n"
-		"\to) saida=$OPTARG ;;\n"
-		"\te) erro=$OPTARG ;;\n"
-		"\tt) tempo=$OPTARG ;;\n"
-		"\tf) arquivo=$OPTARG ;;\n"
-		"\tC) pasta=$OPTARG ;;\n"
+		"opcoes=$(getopt -o 'qKar:c:d:m:f:F:t:T:u:n:i:o:e:C:R:G:U:p:s' -- \"$@\") || exit "
+		"5\n"
+		"eval set -- \"$opcoes\"\n"
+		"while [ \"$1\" != -- ]; do\n"
+		"\tcase $1 in\n"
+		"\t-i) entrada=$2 ;;\n"
+		"\t-o) saida=$2 ;;\n"
+		"\t-e) erro=$2 ;;\n"
+		"\t-t) tempo=${2%%.*} ;;\n"
+		"\t-f) arquivo=$2 ;;\n"
+		"\t-C) pasta=$2 ;;\n"
 		"\tesac\n"
+		"\tcase $1 in -[qKas]) shift ;; *) shift 2 ;; esac\n"
 		"done\n"
-		"shift $((OPTIND - 1))\n"
+		"shift\n"
+		"[ $# -gt 0 ] || exit 5\n"
 		"cd \"$pasta\" || exit 4\n"
+		"case $1 in */*) ;; *) echo \"safeexec: unable to exec $1\" >&2; exit 6 ;; esac\n"
+		"[ -x \"$1\" ] || { echo \"safeexec: unable to exec $1\" >&2; exit 6; }\n"
 		"[ \"$arquivo\" -gt 0 ] && ulimit -f $((arquivo * 2))\n"
 		"timeout -s KILL $((tempo + 1)) \"$@\" <\"$entrada\" >\"$saida\" 2>\"$erro\"\n"
 		"s=$?\n"
@@ -538,15 +577,17 @@ static bool texto_do_formato(const std::string &bytes)
 
 TEST(kattis, pacote_tem_a_estrutura_do_formato)
 {
-	const std::regex nome_valido("[a-zA-Z0-9][a-zA-Z0-9_.-]{0,253}[a-zA-Z0-9]");
-	const std::set<std::string> chaves = {
-		"name", "source", "validation", "validator_flags", "limits", "limits.time_limit"};
+	// Os nomes que o verifyproblem aceita; o .timelimit, do DOMjudge, so na raiz.
+	const std::regex nome_valido("[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}");
+	const std::set<std::string> chaves = {"name", "source", "validation", "validator_flags"};
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		std::string zip = exportado("kattis/" + p + ".zip");
 		std::vector<std::string> arquivos = arquivos_do_zip(zip);
 		std::string pacote = extrai(zip);
 
+		// O formato legado nao tem limite de tempo no problem.yaml: o DOMjudge o le do
+		// .timelimit.
 		std::map<std::string, std::string> yaml =
 			le_problem_yaml(le_arquivo(pacote + "/problem.yaml"));
 		for (const auto &kv : yaml)
@@ -554,16 +595,21 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 		EXPECT_FALSE(yaml["name"].empty());
 		EXPECT_EQ(yaml["validation"], "default");
 		EXPECT_EQ(yaml["validator_flags"], "case_sensitive space_change_sensitive");
-		EXPECT_TRUE(std::regex_match(yaml["limits.time_limit"], std::regex("[0-9]+")))
-			<< yaml["limits.time_limit"];
+		EXPECT_TRUE(std::regex_match(le_arquivo(pacote + "/.timelimit"),
+					     std::regex("[1-9][0-9]*\n")));
+		EXPECT_TRUE(existe(pacote + "/input_validators/valida_entrada.cpp"));
 
 		std::map<std::string, int> pares; // base do nome -> .in e .ans vistos
 		for (const std::string &a : arquivos) {
 			SCOPED_TRACE(a);
 			std::stringstream partes(a);
 			for (std::string parte; std::getline(partes, parte, '/');)
-				EXPECT_TRUE(std::regex_match(parte, nome_valido)) << parte;
-			EXPECT_TRUE(texto_do_formato(le_arquivo(pacote + "/" + a)));
+				EXPECT_TRUE(std::regex_match(parte, nome_valido) ||
+					    a == ".timelimit")
+					<< parte;
+			// Uma entrada que nao e texto do formato o verifyproblem so avisa.
+			if (a.size() < 3 || a.substr(a.size() - 3) != ".in")
+				EXPECT_TRUE(texto_do_formato(le_arquivo(pacote + "/" + a)));
 			if (!comeca(a, "data/"))
 				continue;
 			EXPECT_TRUE(comeca(a, "data/sample/") || comeca(a, "data/secret/"));
@@ -789,7 +835,7 @@ TEST(classroom, arquivos_tem_o_formato_dos_corretores)
 			EXPECT_TRUE(std::regex_match(w["max-score"], std::regex("[0-9]+")));
 			// A saida vai entre colchetes: as pontas aparadas nunca sao da saida.
 			if (t["comparison"] == "exact")
-				EXPECT_EQ(t["output"], "[" + s.dentro[k].c.saida + "]");
+				EXPECT_EQ(t["output"], "[" + saida_no_boca(s.dentro[k].c) + "]");
 			ids += (ids.empty() ? "" : ",") + w["id"];
 		}
 		std::string workflow = le_arquivo(exportado("classroom/" + p + "/classroom.yml"));
@@ -1125,11 +1171,11 @@ static const aluno_nos_juizes alunos_nos_juizes[] = {
 	 espera::passa},
 	{"ficha_resp_s", "ficha_pessoal_resp", espera::passa, espera::passa, espera::passa,
 	 espera::passa},
-	// Os casos do fim da entrada so vao para o BOCA, que ve o status.
-	{"por_letra_sem_fim", "maiusculas_por_letra", espera::falha, espera::passa, espera::passa,
+	// Os casos do fim da entrada vao para quem ve o status: o BOCA e o Classroom.
+	{"por_letra_sem_fim", "maiusculas_por_letra", espera::falha, espera::passa, espera::falha,
 	 espera::passa},
 	{"por_letra_sem_pedido", "maiusculas_por_letra", espera::falha, espera::passa,
-	 espera::passa, espera::passa},
+	 espera::falha, espera::passa},
 	// Os casos da resposta nao lida vao onde ha expressao regular.
 	{"ficha_rotulo_errado", "ficha_pessoal", espera::falha, espera::passa, espera::falha,
 	 espera::passa},
