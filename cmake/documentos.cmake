@@ -1,4 +1,4 @@
-# Documentos que acompanham os programas. No Linux: o README, o copyright no formato do
+# Documentos que acompanham os programas. No Linux: o README e as paginas de docs, o copyright no formato do
 # Debian (que ja traz a licenca) e o changelog. No Windows: README e LICENSE com CR LF,
 # para o Bloco de Notas mostra-los direito.
 if(WIN32)
@@ -26,3 +26,5 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
 add_custom_target(changelog_comprimido ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 	DESTINATION ${destino_documentos})
+# As paginas de cada leitor, numa pasta docs ao lado, para os links do README valerem.
+install(DIRECTORY docs/ DESTINATION ${destino_documentos}/docs FILES_MATCHING PATTERN "*.md")
