@@ -128,10 +128,45 @@ static std::string enunciado_html(const std::string &programa)
 	       em_html(como_se_confere) + "</p>\n</body>\n</html>\n";
 }
 
-bool monta_kattis(const std::string &programa, const std::string &pasta)
+std::string nome_curto_kattis(const std::string &programa)
+{
+	std::string r;
+	for (char c : programa)
+		if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+			r += c;
+	return r;
+}
+
+// Os fontes do programa do projeto: o main da sua pasta e, de cada "MODULO.h" que ele
+// inclui, o MODULO.h e o MODULO.cpp da pasta do modulo; vazio se algum nao se le.
+static std::vector<std::pair<std::string, std::string>>
+fontes_do_programa(const std::string &programa, const std::string &fontes)
+{
+	std::vector<std::pair<std::string, std::string>> r;
+	std::string main;
+	if (!le_arquivo(fontes + "/" + programa + "/main.cpp", &main))
+		return {};
+	r.emplace_back("main.cpp", main);
+	const std::string inclui = "#include \"";
+	for (size_t k = main.find(inclui); k != std::string::npos; k = main.find(inclui, k + 1)) {
+		size_t fim = main.find(".h\"", k);
+		if (fim == std::string::npos)
+			return {};
+		std::string modulo = main.substr(k + inclui.size(), fim - k - inclui.size());
+		for (const char *ext : {".h", ".cpp"}) {
+			std::string bytes;
+			if (!le_arquivo(fontes + "/" + modulo + "/" + modulo + ext, &bytes))
+				return {};
+			r.emplace_back(modulo + ext, bytes);
+		}
+	}
+	return r;
+}
+
+bool monta_kattis(const std::string &programa, const std::string &pasta, const std::string &fontes)
 {
 	selecao s = seleciona(programa, fora_do_kattis);
-	std::string raiz = pasta + "/" + programa;
+	std::string raiz = pasta + "/" + nome_curto_kattis(programa);
 	std::vector<std::string> arquivos;
 	bool ok = true;
 	auto poe = [&](const std::string &nome, const std::string &bytes) {
@@ -146,6 +181,13 @@ bool monta_kattis(const std::string &programa, const std::string &pasta)
 	// O formato legado tira o limite de tempo das solucoes aceitas; o DOMjudge o le daqui.
 	poe(".timelimit", std::to_string(segundos_por_caso_kattis) + "\n");
 	poe("input_validators/valida_entrada.cpp", validador_de_entrada(programa));
+	// O verifyproblem julga o pacote com as solucoes dele: a do projeto passa em tudo.
+	std::vector<std::pair<std::string, std::string>> solucao =
+		fontes_do_programa(programa, fontes);
+	ok = ok && !solucao.empty();
+	for (const auto &f : solucao)
+		poe("submissions/accepted/" + nome_curto_kattis(programa) + "/" + f.first,
+		    f.second);
 	poe("problem_statement/problem.pt.tex", enunciado_latex(programa));
 	// O DOMjudge mostra o enunciado em HTML; o LaTeX e o que o Kattis le.
 	poe("problem_statement/problem.html", enunciado_html(programa));
@@ -159,5 +201,5 @@ bool monta_kattis(const std::string &programa, const std::string &pasta)
 	std::string lista;
 	for (const std::string &a : arquivos)
 		lista += a + "\n";
-	return ok && grava(pasta + "/" + programa + ".lista", lista);
+	return ok && grava(pasta + "/" + nome_curto_kattis(programa) + ".lista", lista);
 }
