@@ -55,12 +55,47 @@ static bool e_compactado(const std::string &nome)
 	return false;
 }
 
+// Extensoes de fontes: um arquivo destes no alto de uma turma e de um aluno, nao um
+// documento esquecido ali.
+static const char *const extensoes_de_programa[] = {".c",   ".cc", ".cpp", ".cxx",
+						    ".hpp", ".h",  ".exe", ".out"};
+
 static std::string base(std::string caminho)
 {
 	while (caminho.size() > 1 && caminho.back() == '/')
 		caminho.pop_back();
 	size_t barra = caminho.rfind('/');
 	return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+// O arquivo pode ser um programa de aluno: um fonte, um executavel do Linux ou um script, ou
+// o nome de um dos seis. Se nao, e um documento (um LEIAME.txt, um PDF do enunciado).
+static bool parece_programa(const std::string &caminho)
+{
+	for (const char *e : extensoes_de_programa)
+		if (termina_com(caminho, e))
+			return true;
+	std::string n = minusculas(base(caminho));
+	for (const char *p : {"maiusculas", "minusculas", "ficha"})
+		if (n.find(p) != std::string::npos)
+			return true;
+	int fd = open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd == -1)
+		return false;
+	char c[4] = {};
+	bool programa = read(fd, c, sizeof c) == sizeof c && (std::memcmp(c,
+									  "\x7f"
+									  "ELF",
+									  4) == 0 ||
+							      (c[0] == '#' && c[1] == '!'));
+	close(fd);
+	return programa;
+}
+
+// Um arquivo solto no alto da turma, que fica de fora: o nome e por que.
+static std::string ignorado(const std::string &nome)
+{
+	return nome_visivel(nome) + ": não é uma pasta de aluno nem um zip";
 }
 
 // ---- desempacotar ----
@@ -387,13 +422,20 @@ static bool le_moodle_em(const std::string &pasta, const std::vector<std::string
 {
 	std::vector<std::string> chaves;
 	std::vector<size_t> indices;
-	std::vector<std::string> soltos; // a pasta nova de cada aluno com arquivos soltos
+	std::vector<std::string> soltos;    // a pasta nova de cada aluno com arquivos soltos
+	std::vector<std::string> ignorados; // o que nao e do Moodle, se a pasta e do Moodle
 	for (const std::string &n : nomes) {
 		std::string aluno;
 		std::string participante;
 		std::string arquivo;
-		if (!nome_do_moodle(n, &aluno, &participante, &arquivo))
+		if (!nome_do_moodle(n, &aluno, &participante, &arquivo)) {
+			if (e_arquivo(pasta + "/" + n))
+				ignorados.push_back(ignorado(mostrada + "/" + n));
+			else if (e_pasta(pasta + "/" + n))
+				ignorados.push_back(nome_visivel(mostrada + "/" + n) +
+						    ": não tem o nome de uma entrega do Moodle");
 			continue;
+		}
 		std::string chave = aluno + "_" + participante;
 		auto k = static_cast<size_t>(std::find(chaves.begin(), chaves.end(), chave) -
 					     chaves.begin());
@@ -429,6 +471,8 @@ static bool le_moodle_em(const std::string &pasta, const std::vector<std::string
 						   " ficou de fora: " + erro);
 		}
 	}
+	if (!chaves.empty())
+		l->t.ignorados.insert(l->t.ignorados.end(), ignorados.begin(), ignorados.end());
 	return !chaves.empty();
 }
 
@@ -464,9 +508,19 @@ static void le_zip(const std::string &pasta, const std::string &mostrada, leitur
 		return;
 	std::vector<std::string> nomes = nomes_em(pasta);
 	std::vector<std::string> pastas;
+	std::vector<std::string> documentos; // arquivos soltos que nao sao de programa
 	for (const std::string &n : nomes)
 		if (e_pasta(pasta + "/" + n))
 			pastas.push_back(n);
+		else if (e_arquivo(pasta + "/" + n) && !e_compactado(n) &&
+			 !parece_programa(pasta + "/" + n))
+			documentos.push_back(n);
+	// Uma pasta por aluno e, ao lado, so documentos: os documentos ficam de fora.
+	if (pastas.size() >= 2 && pastas.size() + documentos.size() == nomes.size()) {
+		for (const std::string &n : documentos)
+			l->t.ignorados.push_back(ignorado(mostrada + "/" + n));
+		nomes = pastas;
+	}
 	if (pastas.size() == 1 && nomes.size() == 1) {
 		le_zip(pasta + "/" + pastas[0], mostrada + "/" + pastas[0], l);
 		return;
@@ -579,6 +633,12 @@ turma_entregue le_entregas(const std::vector<std::string> &argumentos)
 				return l.t;
 			}
 			le_zip(destino, a, &l);
+			continue;
+		}
+		// Um documento ao lado das pastas dos alunos (o * da turma o traz) fica de fora.
+		if (argumentos.size() > 1 && stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+		    !e_compactado(a) && !parece_programa(a)) {
+			l.t.ignorados.push_back(ignorado(a));
 			continue;
 		}
 		bool pasta = stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

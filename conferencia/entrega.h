@@ -27,11 +27,15 @@ struct entrega {
 struct turma_entregue {
 	std::vector<entrega> alunos;
 	std::string erro; // um zip recusado inteiro: nada se confere
+	// Os arquivos soltos no alto da turma, que nao sao pasta de aluno, zip nem programa (um
+	// LEIAME.txt ao lado das pastas): o nome e o motivo. Ficam de fora, e a turma segue.
+	std::vector<std::string> ignorados;
 	std::string rascunho;
 };
 
 // Os alunos dos argumentos, na ordem dada: um zip ou uma pasta do Moodle traz a turma toda,
-// na ordem dos nomes; qualquer outra pasta e de um aluno so.
+// na ordem dos nomes; qualquer outra pasta e de um aluno so. Um arquivo que nao e zip nem
+// programa, dado ao lado de outros, e ignorado; dado sozinho, e a pasta errada de um aluno.
 turma_entregue le_entregas(const std::vector<std::string> &argumentos);
 
 // Apaga o que se desempacotou.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -575,9 +576,13 @@ TEST(confere, arquivos_para_a_turma_numa_execucao)
 	// O sorteio que falhou, encolhido: a entrada mostrada e mais curta que a sorteada.
 	size_t modelo = r.relatorio.find("modelo, sorteio ");
 	ASSERT_NE(modelo, std::string::npos) << r.relatorio;
-	size_t de = r.relatorio.find("encolhido de \"", modelo);
-	size_t fim_de = r.relatorio.find("\n", de);
-	size_t entrada = r.relatorio.find("entrada:        \"", fim_de);
+	EXPECT_EQ(r.relatorio.find(", encolhido de:\n", modelo),
+		  r.relatorio.find("\n", modelo) - std::strlen(", encolhido de:"))
+		<< r.relatorio;
+	size_t de = r.relatorio.find("\n    sorteada:       \"", modelo);
+	size_t fim_de = r.relatorio.find("\n", de + 1);
+	size_t entrada = r.relatorio.find("\n    entrada:        \"", fim_de);
 	ASSERT_NE(de, std::string::npos) << r.relatorio;
-	EXPECT_LT(r.relatorio.find("\n", entrada) - entrada, fim_de - de) << r.relatorio;
+	ASSERT_EQ(entrada, fim_de) << r.relatorio;
+	EXPECT_LT(r.relatorio.find("\n", entrada + 1) - entrada, fim_de - de) << r.relatorio;
 }
