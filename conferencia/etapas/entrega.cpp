@@ -629,21 +629,36 @@ turma_entregue le_entregas(const std::vector<std::string> &argumentos)
 						  std::strerror(errno)
 					: desempacota(a, destino, &l.bytes, &l.arquivos);
 			if (!erro.empty()) {
-				l.t.erro = nome_visivel(a) + ": " + erro;
+				l.t.erro = "zip recusado, nada foi conferido: " + nome_visivel(a) +
+					   ": " + erro;
 				return l.t;
 			}
 			le_zip(destino, a, &l);
 			continue;
 		}
+		if (stat(a.c_str(), &st) != 0) {
+			l.t.erro = nome_visivel(a) +
+				   (errno == ENOENT
+					    ? std::string(" não existe")
+					    : " não se abre (" + std::string(std::strerror(errno)) +
+						      ")") +
+				   ": confira o caminho (a pasta do aluno, um zip ou a pasta do "
+				   "Moodle)";
+			return l.t;
+		}
 		// Um documento ao lado das pastas dos alunos (o * da turma o traz) fica de fora.
-		if (argumentos.size() > 1 && stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-		    !e_compactado(a) && !parece_programa(a)) {
+		if (argumentos.size() > 1 && S_ISREG(st.st_mode) && !e_compactado(a) &&
+		    !parece_programa(a)) {
 			l.t.ignorados.push_back(ignorado(a));
 			continue;
 		}
-		bool pasta = stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-		if (pasta && !nome_do_moodle(a, &aluno, &participante, &arquivo) &&
-		    le_moodle(a, a, &l))
+		if (!S_ISDIR(st.st_mode)) {
+			l.t.erro = nome_visivel(a) +
+				   " não é uma pasta: dê a pasta do aluno (a pasta, " +
+				   "e não os arquivos dela), um zip ou a pasta do Moodle";
+			return l.t;
+		}
+		if (!nome_do_moodle(a, &aluno, &participante, &arquivo) && le_moodle(a, a, &l))
 			continue;
 		// Uma pasta de um aluno so; o que ha de errado com ela a entrada diz.
 		entrega e;

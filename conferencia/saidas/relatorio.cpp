@@ -269,7 +269,9 @@ static std::string detalhes_do_aluno(const resultado_aluno &a, const opcoes_do_r
 		std::vector<std::string> seis;
 		for (const resultado_programa &p : a.programas)
 			seis.push_back(p.programa);
-		r += "nenhum dos seis programas está nesta pasta (" + junta(seis) + ")\n";
+		r += (seis.size() == todos_os_programas.size() ? "nenhum dos seis programas"
+							       : "nenhum dos programas pedidos") +
+		     std::string(" está nesta pasta (") + junta(seis) + ")\n";
 	} else {
 		r += "nota " + nota_escrita(nota_do_aluno(a, o.nota_maxima), ',') + " de " +
 		     escala_escrita(o.nota_maxima) + "\n";
@@ -302,7 +304,9 @@ static std::string resumo_do_aluno(const resultado_aluno &a)
 	if (!a.erro.empty())
 		return r + "ERRO: a pasta " + a.erro;
 	if (!achou_algum(a))
-		return r + "ERRO: nenhum dos seis programas";
+		return r + (a.programas.size() == todos_os_programas.size()
+				    ? "ERRO: nenhum dos seis programas"
+				    : "ERRO: nenhum dos programas pedidos");
 	std::vector<std::string> achados;
 	std::vector<std::string> falharam;
 	for (const resultado_programa &p : a.programas) {
@@ -362,9 +366,31 @@ static std::string celula(const resultado_programa &p)
 	return veredito_curto(p);
 }
 
-constexpr const char *legenda_das_celulas =
-	"ok passou; F n/m falhou, com n de m comportamentos que passaram; T n/m travou; NC não "
-	"compilou; NR não roda nesta máquina; - ausente.";
+// O que cada celula quer dizer, pelo comeco dela; a legenda so traz as que aparecem.
+static const std::pair<const char *, const char *> legendas[] = {
+	{"ok", "ok passou"},
+	{"F ", "F n/m falhou, com n de m comportamentos que passaram"},
+	{"T ", "T n/m travou"},
+	{"NC", "NC não compilou"},
+	{"NR", "NR não roda nesta máquina"},
+	{"-", "- ausente"},
+	{"ERRO", "ERRO a pasta não se conferiu"},
+};
+
+static std::string legenda_das_celulas(const std::vector<std::vector<std::string>> &celulas)
+{
+	std::vector<std::string> r;
+	for (const auto &[comeco, legenda] : legendas) {
+		bool aparece = false;
+		for (const auto &l : celulas)
+			for (size_t k = 0; k + 1 < l.size(); k++)
+				aparece = aparece ||
+					  l[k].compare(0, std::string(comeco).size(), comeco) == 0;
+		if (aparece)
+			r.push_back(legenda);
+	}
+	return r.empty() ? "" : junta(r, "; ") + ".\n";
+}
 
 // O espaco entre as colunas da matriz, e a menor largura da coluna dos nomes.
 constexpr size_t entre_colunas = 2;
@@ -411,10 +437,16 @@ static std::string matriz(const std::vector<resultado_aluno> &alunos, const opco
 		larguras.push_back(l);
 		das_colunas += l + entre_colunas;
 	}
-	size_t de_nomes = largura > das_colunas + menor_coluna_de_nomes ? largura - das_colunas
-									: menor_coluna_de_nomes;
+	// O nome mais longo cabe, se a largura deixa; o espaco depois dele conta no de nomes.
+	size_t maior_nome = colunas("aluno");
+	for (const resultado_aluno &a : alunos)
+		maior_nome = std::max(maior_nome, colunas(nome_visivel(a.nome)));
+	size_t de_nomes = largura > das_colunas + menor_coluna_de_nomes
+				  ? std::min(largura - das_colunas, maior_nome + entre_colunas)
+				  : menor_coluna_de_nomes;
 	auto linha = [&](const std::string &nome, const std::vector<std::string> &l) {
-		std::vector<std::string> partes = linhas_de(quebra_linhas(nome, de_nomes));
+		std::vector<std::string> partes =
+			linhas_de(quebra_linhas(nome, de_nomes - entre_colunas));
 		if (partes.empty())
 			partes.push_back("");
 		std::string r = completa(partes[0], de_nomes);
@@ -433,7 +465,7 @@ static std::string matriz(const std::vector<resultado_aluno> &alunos, const opco
 							       : "programas conferidos") +
 		"; em cada um, o peso dos comportamentos que passaram.\n";
 	r += "Programas: " + junta(legenda) + ".\n";
-	r += std::string(legenda_das_celulas) + "\n";
+	r += legenda_das_celulas(celulas);
 	r = quebra_linhas(r, largura);
 	r += linha("aluno", cabeca);
 	for (size_t k = 0; k < alunos.size(); k++)
@@ -495,7 +527,7 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 	r = quebra_linhas(r, largura) + matriz(alunos, o, largura);
 	if (o.resumo)
 		return r;
-	std::string turma = tabela_da_turma(alunos);
+	std::string turma = alunos.size() > 1 ? tabela_da_turma(alunos) : "";
 	std::string resto = turma.empty() ? "" : "\n" + turma;
 	resto += "\n";
 	for (const resultado_aluno &a : alunos)
