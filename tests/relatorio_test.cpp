@@ -11,6 +11,7 @@
 
 #include "arquivos_de_notas.h"
 #include "casos.h"
+#include "devolutiva.h"
 #include "molde.h"
 #include "relatorio.h"
 #include "resultado.h"
@@ -269,5 +270,70 @@ TEST(relatorio, matriz_na_largura_com_legenda)
 			EXPECT_NE(depois, std::string::npos) << palavra << "\n" << r;
 		}
 		EXPECT_EQ(std::count(r.begin(), r.end(), 'x'), 90) << r;
+	}
+}
+
+// Uma execucao vista como o julgamento a guarda: a regra, a saida e onde elas se separam.
+static execucao_vista vista_de(const molde &regra, const std::string &saida)
+{
+	execucao_vista v;
+	v.esperada = descreve(regra);
+	v.esperada_adiante = descreve_adiante(regra, saida);
+	v.diferenca = ate_onde_cabe(regra, saida);
+	v.saida = guarda(saida);
+	return v;
+}
+
+struct diferenca_mostrada {
+	const char *nome;
+	molde regra;
+	std::string saida;
+	std::string marcado; // o que esta sob a marca, nas duas linhas: esperado e obtido
+	const char *onde;
+};
+
+// A marca fica sob o primeiro byte diferente dos dois lados, que cabem na largura, e a frase
+// diz onde ele esta.
+TEST(relatorio, marca_a_primeira_diferenca_dos_dois_lados)
+{
+	const std::string rotulo = "+";
+	const std::string longa(200, 'a');
+	molde peso;
+	peso.formas.push_back({{texto("Peso  :"), decimal_livre("peso"), texto(" Kg\n")}, ""});
+	const diferenca_mostrada casos[] = {
+		{"no primeiro byte", exato("abc\n"), "xbc\n", "ax",
+		 "o primeiro byte diferente é o 1º da saída (linha 1, coluna 1)"},
+		{"na segunda linha", exato("abc\ndef\n"), "abc\ndxf\n", "ex",
+		 "o primeiro byte diferente é o 6º da saída (linha 2, coluna 2)"},
+		{"bem a direita", exato(longa + "b\n"), longa + "c\n", "bc",
+		 "o primeiro byte diferente é o 201º da saída (linha 1, coluna 201)"},
+		{"a saida acabou antes", exato("abc\n"), "ab", "c\"",
+		 "a saída acabou antes da hora: depois do 2º byte faltou o que a regra pede"},
+		{"a saida tem mais", exato("abc\n"), "abc\nd", "\"d",
+		 "a saída devia acabar aqui: sobra do 5º byte em diante"},
+		{"num lugar livre", peso, "Peso  :x Kg\n", "\"x",
+		 "o primeiro byte diferente é o 8º da saída (linha 1, coluna 8)"},
+		{"depois de bytes que nao sao UTF-8", exato("\xe7\xe3o!"), "\xe7\xe3o?", "!?",
+		 "o primeiro byte diferente é o 4º da saída (linha 1, coluna 4)"},
+	};
+	for (const diferenca_mostrada &c : casos) {
+		SCOPED_TRACE(c.nome);
+		std::string r = mostra_a_diferenca(vista_de(c.regra, c.saida), rotulo, rotulo, 40);
+		std::vector<std::string> l = linhas_de(r);
+		ASSERT_GE(l.size(), 3u) << r;
+		for (const std::string &k : l)
+			EXPECT_LE(colunas(k), 40u) << r;
+		size_t marca = l[2].find('^');
+		ASSERT_NE(marca, std::string::npos) << r;
+		// A marca em colunas; antes dela, nas linhas, so caracteres de uma coluna e "…".
+		auto na_coluna = [](const std::string &linha, size_t coluna) {
+			size_t k = 0;
+			for (size_t c = 0; c < coluna && k < linha.size(); c++)
+				k += linha.compare(k, 3, "…") == 0 ? 3 : 1;
+			return linha.substr(k, 1);
+		};
+		EXPECT_EQ(na_coluna(l[0], marca) + na_coluna(l[1], marca), c.marcado) << r;
+		// A frase, quebrada na largura.
+		EXPECT_NE(sem_espacos(r).find(sem_espacos(c.onde)), std::string::npos) << r;
 	}
 }

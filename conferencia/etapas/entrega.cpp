@@ -191,7 +191,8 @@ static bool escreve_dados(desempacotando *d, int fd)
 	}
 }
 
-// Um executavel do Linux ou um script vindo de um zip perde o bit de execucao no Moodle.
+// Um executavel do Linux ou um script vindo de um zip perde o bit de execucao no Moodle. O
+// descritor se le: por isso o arquivo se abre para ler e escrever.
 static void executavel_se_parece(int fd, mode_t modo)
 {
 	char c[4] = {};
@@ -248,7 +249,7 @@ static bool uma_entrada(desempacotando *d, struct archive_entry *e)
 		return true;
 	}
 	int arquivo = openat(fd, partes.back().c_str(),
-			     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+			     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 	close(fd);
 	if (arquivo == -1) {
 		d->erro = errno == EEXIST ? "tem dois arquivos chamados " + visivel(nome)
@@ -394,7 +395,7 @@ static std::string copia_solto(const std::string &de, const std::string &para, l
 	int a = open(de.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 	if (a == -1)
 		return std::strerror(errno);
-	int b = open(para.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	int b = open(para.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 	std::string erro = b == -1 ? std::strerror(errno) : "";
 	char buf[bloco_de_leitura];
 	ssize_t n = 0;

@@ -43,53 +43,6 @@ static std::string mostra(const std::string &bytes, const std::string &rotulo, s
 	return mostra(trecho{bytes, bytes.size()}, rotulo, largura);
 }
 
-// Ordinal escrito com o indicador: 1º, 30º.
-static std::string ordinal(size_t n)
-{
-	return std::to_string(n) + "º";
-}
-
-// Onde esta a diferenca, em palavras.
-static std::string onde_difere(const execucao_vista &v)
-{
-	if (v.diferenca >= v.saida.tamanho)
-		return "a saída acabou depois do " + ordinal(v.diferenca) +
-		       " byte, antes do que a regra pede";
-	if (v.esperada_adiante == "\"")
-		return "a regra acaba aqui, e a saída tem mais: do " + ordinal(v.diferenca + 1) +
-		       " byte em diante";
-	size_t linha = 1;
-	size_t coluna = 1;
-	for (size_t k = 0; k < v.diferenca && k < v.saida.bytes.size(); k++) {
-		coluna++;
-		if (v.saida.bytes[k] == '\n') {
-			linha++;
-			coluna = 1;
-		}
-	}
-	return "o " + ordinal(v.diferenca + 1) + " byte é o primeiro diferente (linha " +
-	       std::to_string(linha) + ", coluna " + std::to_string(coluna) + ")";
-}
-
-// A saida esperada e a obtida, uma sobre a outra, em volta da primeira diferenca, e uma marca
-// sob ela.
-static std::string mostra_a_diferenca(const execucao_vista &v, size_t largura)
-{
-	size_t ate = std::min(v.diferenca, v.saida.bytes.size());
-	std::string comum = "\"" + por_dentro(v.saida.bytes.substr(0, ate));
-	std::string obtido = por_dentro(v.saida.bytes.substr(ate)) + "\"";
-	if (v.saida.tamanho > v.saida.bytes.size())
-		obtido = por_dentro(v.saida.bytes.substr(ate)) + "…";
-	size_t recuo = colunas(rotulo_esperada);
-	lados_da_diferenca l = lado_a_lado(comum, v.esperada_adiante, obtido, largura - recuo);
-	std::string r = rotulo_esperada + l.esperado + "\n" + rotulo_obtida + l.obtido + "\n";
-	std::string marca = std::string(recuo + l.coluna, ' ') + "^";
-	std::string onde = onde_difere(v);
-	if (colunas(marca + " " + onde) <= largura)
-		return r + marca + " " + onde + "\n";
-	return r + marca + "\n" + std::string(recuo, ' ') + onde + "\n";
-}
-
 static std::string mostra_execucao(const execucao_vista &v, const opcoes_do_relatorio &o,
 				   size_t largura)
 {
@@ -97,7 +50,7 @@ static std::string mostra_execucao(const execucao_vista &v, const opcoes_do_rela
 	if (v.saida_certa)
 		r += mostra(v.saida, rotulo_obtida, largura);
 	else if (!v.esperada_adiante.empty())
-		r += mostra_a_diferenca(v, largura);
+		r += mostra_a_diferenca(v, rotulo_esperada, rotulo_obtida, largura);
 	else
 		r += mostra(v.saida, rotulo_obtida, largura);
 	if (o.detalhes || v.esperada_adiante.empty())
