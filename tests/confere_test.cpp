@@ -585,7 +585,9 @@ TEST(confere, relatorio_cabe_em_80_colunas)
 		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + modo + " *",
 						   "COLUMNS=", turma, &erro);
 		EXPECT_EQ(r.status, 1) << r.relatorio << erro;
-		EXPECT_EQ(erro, "");
+		// Solto, o aviso do --sem-isolamento vai para a saida de erro.
+		if (opcoes_do_projeto().empty())
+			EXPECT_EQ(erro, "");
 		EXPECT_NE(r.relatorio.find("Ignorado: LEIAME.txt: não é uma pasta de aluno nem um "
 					   "zip\n"),
 			  std::string::npos)
