@@ -719,3 +719,70 @@ TEST(fontes, zips_hostis_sao_recusados)
 		unlink((pasta + "/turma.zip").c_str());
 	}
 }
+
+// Um documento no alto da turma (um LEIAME.txt ao lado das pastas, no zip ou na pasta do
+// Moodle) e uma pasta que nao e de entrega ficam de fora com um aviso, e a turma segue.
+struct turma_com_soltos {
+	const char *nome;
+	std::vector<entrada_de_zip> entradas; // PROGRAMA e um maiusculas_simples certo
+	bool zip;                             // num zip, ou desempacotada numa pasta
+	std::vector<std::string> alunos;      // os trechos do relatorio, depois de "== TURMA"
+	std::vector<std::string> avisos;      // depois de "Ignorado: TURMA"
+};
+
+TEST(fontes, arquivos_soltos_no_alto_da_turma)
+{
+	PULA_SEM_ISOLAMENTO();
+	const std::string programa = le(std::string(PASTA_DOS_ALUNOS) + "/aluno_simples_zero");
+	const std::string ana = "Ana_1234567_assignsubmission_file/maiusculas_simples";
+	const turma_com_soltos casos[] = {
+		{"zip com uma pasta por aluno",
+		 {{"turma/ana/maiusculas_simples", programa},
+		  {"turma/bia/maiusculas_simples", programa},
+		  {"turma/LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {"/turma/ana", "/turma/bia"},
+		 {"/turma/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+		{"pasta do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}, {"notas/antigas.csv", "1,2\n"}},
+		 false,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip",
+		  "/notas: não tem o nome de uma entrega do Moodle"}},
+		{"zip do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+	};
+	for (const turma_com_soltos &c : casos) {
+		SCOPED_TRACE(c.nome);
+		std::string pasta = pasta_nova("soltos");
+		std::string turma = pasta + "/turma.zip";
+		if (c.zip) {
+			ASSERT_TRUE(escreve_zip(turma, c.entradas));
+		} else {
+			turma = pasta + "/turma";
+			for (const entrada_de_zip &e : c.entradas) {
+				std::string caminho = turma + "/" + e.nome;
+				std::string comando =
+					"mkdir -p '" + caminho.substr(0, caminho.rfind('/')) + "'";
+				ASSERT_EQ(std::system(comando.c_str()), 0);
+				escreve(caminho, e.conteudo, 0755);
+			}
+		}
+		std::string erro;
+		resultado_confere r = roda_confere("'" + turma + "'", "", "", &erro);
+		EXPECT_EQ(r.status, 0) << r.relatorio << erro;
+		EXPECT_EQ(erro, "");
+		for (const std::string &a : c.alunos)
+			EXPECT_NE(r.relatorio.find("\n== " + turma + a + "\n"), std::string::npos)
+				<< r.relatorio;
+		for (const std::string &a : c.avisos)
+			EXPECT_NE(r.relatorio.find("Ignorado: " + turma + a + "\n"),
+				  std::string::npos)
+				<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(": passou (1 de 1 programas)"), std::string::npos)
+			<< r.relatorio;
+	}
+}
