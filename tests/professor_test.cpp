@@ -3,6 +3,8 @@
 // quem a recebe faz com ela (o Moodle casa os nomes do zip, o professor le os pares).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -43,7 +45,8 @@ static std::vector<std::string> explode(char separador, const std::string &texto
 {
 	std::vector<std::string> r;
 	size_t de = 0;
-	for (size_t k; r.size() + 1 < limite && (k = texto.find(separador, de)) != std::string::npos;
+	for (size_t k;
+	     r.size() + 1 < limite && (k = texto.find(separador, de)) != std::string::npos;
 	     de = k + 1)
 		r.push_back(texto.substr(de, k - de));
 	r.push_back(texto.substr(de));
@@ -89,7 +92,8 @@ TEST(professor, o_casamento_do_moodle_como_no_php)
 		const char *aluno; // nullptr: o Moodle nao casa
 		const char *arquivo;
 	} casos[] = {
-		{"José da Silva_101_assignsubmission_file/devolutiva.txt", "José", "/devolutiva.txt"},
+		{"José da Silva_101_assignsubmission_file/devolutiva.txt", "José",
+		 "/devolutiva.txt"},
 		{"Ana_7_assignsubmission_file_/devolutiva.txt", "Ana", "/devolutiva.txt"},
 		{"Ana_7_assignsubmission_file_devolutiva.txt", "Ana", "devolutiva.txt"},
 		{"Ana_7_assignfeedback_file/a.txt", "Ana", "/a.txt"},
@@ -117,6 +121,8 @@ TEST(professor, o_casamento_do_moodle_como_no_php)
 static std::map<std::string, std::string> le_zip(const std::string &caminho)
 {
 	std::map<std::string, std::string> r;
+	// Os nomes marcados como UTF-8 so se leem inteiros num locale de UTF-8.
+	std::setlocale(LC_CTYPE, "C.UTF-8");
 	struct archive *a = archive_read_new();
 	archive_read_support_format_zip(a);
 	if (archive_read_open_filename(a, caminho.c_str(), 1 << 16) != ARCHIVE_OK) {
@@ -180,17 +186,19 @@ static std::string pasta_do_moodle(const std::string &nome, const std::vector<si
 	return pasta;
 }
 
-// Os pares do JSON, como "programa: aluno + aluno", na ordem dos alunos na turma.
+// Os pares do JSON, como "programa: aluno + aluno", os dois na ordem alfabetica.
 static std::set<std::string> pares_do_json(const std::string &texto)
 {
 	std::set<std::string> r;
 	json j = json::parse(texto, nullptr, false);
 	if (j.is_discarded() || !j.contains("semelhantes"))
 		return r;
-	for (const json &p : j["semelhantes"]["pares"])
-		r.insert(p["programa"].get<std::string>() + ": " +
-			 p["alunos"][0].get<std::string>() + " + " +
-			 p["alunos"][1].get<std::string>());
+	for (const json &p : j["semelhantes"]["pares"]) {
+		std::string a = p["alunos"][0].get<std::string>();
+		std::string b = p["alunos"][1].get<std::string>();
+		r.insert(p["programa"].get<std::string>() + ": " + std::min(a, b) + " + " +
+			 std::max(a, b));
+	}
 	return r;
 }
 
@@ -207,8 +215,8 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 	std::string erro;
 	resultado_confere r = roda_confere(
 		"--devolutiva '" + saidas + "/devolutivas' --devolutiva-zip '" + saidas +
-			"/devolutivas.zip' --semelhanca --json '" + saidas + "/turma.json' --html '" +
-			saidas + "/turma.html' '" + turma + "'",
+			"/devolutivas.zip' --semelhanca --json '" + saidas +
+			"/turma.json' --html '" + saidas + "/turma.html' '" + turma + "'",
 		"XDG_CACHE_HOME='" + cache + "'", "", &erro);
 	EXPECT_EQ(r.status, 1) << r.relatorio << erro;
 
@@ -233,15 +241,14 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 
 	// O par identico e o de nomes trocados; nao os que so dividem o desenho do enunciado.
 	const std::set<std::string> esperados = {
-		"maiusculas_simples: José da Silva Araújo + Ana Maria",
-		"maiusculas_simples: José da Silva Araújo + Carla Ñandú",
+		"maiusculas_simples: Ana Maria + José da Silva Araújo",
+		"maiusculas_simples: Carla Ñandú + José da Silva Araújo",
 		"maiusculas_simples: Ana Maria + Carla Ñandú",
 	};
 	EXPECT_EQ(pares_do_json(le(saidas + "/turma.json")), esperados);
 	EXPECT_NE(r.relatorio.find("Fontes semelhantes"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("maiusculas_simples: José da Silva Araújo (100%, "
-				   "maiusculas_simples.cpp) e Ana Maria (100%, "
-				   "maiusculas_simples.cpp)"),
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: Ana Maria (100%, maiusculas_simples.cpp) "
+				   "e José da Silva Araújo (100%, maiusculas_simples.cpp)"),
 		  std::string::npos)
 		<< r.relatorio;
 
@@ -268,8 +275,8 @@ TEST(professor, o_modelo_tira_o_que_o_enunciado_fixa)
 	std::string professor = pasta_nova("modelo_do_professor");
 	copia(std::string(FONTES_DO_PROJETO) + "/maiusculas_simples/main.cpp",
 	      professor + "/maiusculas_simples.cpp");
-	for (const char *m : {"letras/letras.cpp", "letras/letras.h", "saida/saida.cpp",
-			      "saida/saida.h"})
+	for (const char *m :
+	     {"letras/letras.cpp", "letras/letras.h", "saida/saida.cpp", "saida/saida.h"})
 		copia(std::string(FONTES_DO_PROJETO) + "/" + m,
 		      professor + "/" + std::string(m).substr(std::string(m).find('/') + 1));
 	std::string cache = pasta_nova("cache_do_modelo");

@@ -9,7 +9,6 @@
 #include "semelhanca.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -17,10 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "casos.h"
 #include "ferramenta.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "texto.h"
 
 // O comparador, do pacote similarity-tester. O sim_c++ e o sim_c com as palavras do C++; o
 // C dos alunos e um pedaco do que ele le.
@@ -33,30 +34,6 @@ struct fonte_lido {
 	std::vector<std::string> arquivos;
 };
 
-static bool le(const std::string &caminho, std::string *texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "rb");
-	if (f == nullptr)
-		return false;
-	char buf[65536];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 &&
-	       texto->size() <= bytes_de_fonte_comparados)
-		texto->append(buf, n);
-	bool ok = !std::ferror(f);
-	std::fclose(f);
-	return ok;
-}
-
-static bool grava(const std::string &caminho, const std::string &texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-	return std::fclose(f) == 0 && ok;
-}
-
 // O principal e os modulos, um depois do outro: o programa e a soma deles.
 static bool junta_fonte(const programa_achado &p, std::string *texto,
 			std::vector<std::string> *arquivos)
@@ -66,8 +43,10 @@ static bool junta_fonte(const programa_achado &p, std::string *texto,
 	std::vector<std::string> nomes = {f.principal};
 	nomes.insert(nomes.end(), f.modulos.begin(), f.modulos.end());
 	for (const std::string &n : nomes) {
-		if (!le(pasta + "/" + n, texto))
+		std::string lido;
+		if (!le_arquivo(pasta + "/" + n, &lido, bytes_de_fonte_comparados))
 			return false;
+		*texto += lido;
 		*texto += "\n";
 		arquivos->push_back(f.pasta.empty() ? n : f.pasta + "/" + n);
 	}
@@ -252,16 +231,16 @@ compara_programa(const std::string &sim, const std::vector<fonte_lido> &fontes,
 		nomes.push_back(std::to_string(k) + ".cpp");
 	bool ok = true;
 	for (size_t k = 0; k < fontes.size(); k++)
-		ok = grava(pasta + "/" + nomes[k], fontes[k].texto) && ok;
+		ok = grava_arquivo(pasta + "/" + nomes[k], fontes[k].texto) && ok;
 	std::vector<std::string> gravados = nomes;
 	std::string vistos = ok ? roda_sim(sim, pasta, {"--"}, nomes, o.isolado, erro) : "";
 	std::map<size_t, std::string> simbolos = simbolos_por_linha(vistos);
 	ok = ok && erro->empty();
 	for (size_t k = 0; ok && k < fontes.size(); k++)
-		ok = grava(pasta + "/" + nomes[k], simbolos[k]);
+		ok = grava_arquivo(pasta + "/" + nomes[k], simbolos[k]);
 	if (ok && !modelo.empty()) {
 		gravados.push_back("modelo.cpp");
-		ok = grava(pasta + "/modelo.cpp", modelo);
+		ok = grava_arquivo(pasta + "/modelo.cpp", modelo);
 		std::vector<std::string> lista = nomes;
 		lista.push_back("/");
 		lista.push_back("modelo.cpp");
@@ -273,7 +252,8 @@ compara_programa(const std::string &sim, const std::vector<fonte_lido> &fontes,
 		ok = ok && erro->empty();
 		auto trechos = linhas_do_modelo(saida);
 		for (size_t k = 0; ok && k < fontes.size(); k++)
-			ok = grava(pasta + "/" + nomes[k], sem_as_linhas(simbolos[k], trechos[k]));
+			ok = grava_arquivo(pasta + "/" + nomes[k],
+					   sem_as_linhas(simbolos[k], trechos[k]));
 	}
 	std::string saida = ok ? roda_sim(sim, pasta,
 					  {"-p", "-e", "-a", "-T", "-t", "1", "-r",
