@@ -56,8 +56,8 @@ static const char *const uso =
 	"  --json ARQ          escreve tudo o que o relatório sabe em JSON\n"
 	"  --planilha ARQ.csv  preenche a planilha de notas baixada do Moodle (ARQ-notas.csv)\n"
 	"  --devolutiva-zip ARQ.zip\n"
-	"                      escreve o zip das devolutivas para o Moodle (\"Enviar vários\n"
-	"                      arquivos de feedback em um zip\")\n"
+	"                      escreve o zip das devolutivas para o Moodle (\"Upload\n"
+	"                      multiple feedback files in a zip\", na tarefa)\n"
 	"  --html ARQ.html     escreve a página da turma: a grade, os comportamentos, os\n"
 	"                      casos que falharam e os fontes semelhantes\n"
 	"  --semelhanca        compara os fontes de cada programa, dois a dois (sim_c++)\n"
@@ -287,8 +287,8 @@ static bool grava_zip(const std::string &caminho, const std::vector<resultado_al
 	if (!z.sem_participante.empty())
 		std::fprintf(stderr, "; fora do zip, sem número de participante: %s",
 			     nome_visivel(junta(z.sem_participante)).c_str());
-	std::fprintf(stderr, ". Envie-o na tarefa, em \"Enviar vários arquivos de feedback em "
-			     "um zip\".\n");
+	std::fprintf(stderr, ". Envie-o na tarefa, em \"Upload multiple feedback files in a "
+			     "zip\" (com os \"Arquivos de feedback\" ligados na tarefa).\n");
 	return true;
 }
 

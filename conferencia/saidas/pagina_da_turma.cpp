@@ -21,7 +21,9 @@ table { border-collapse: collapse; margin: 0.5rem 0 1.5rem; }
 th, td { border: 1px solid #8a8a8a; padding: 0.3rem 0.5rem; text-align: left;
 	vertical-align: top; }
 thead th { background: #ececec; }
-.grade td { padding: 0; }
+.grade td.v-ok, .grade td.v-falhou, .grade td.v-travou, .grade td.v-nao-compilou,
+.grade td.v-ausente { padding: 0; }
+.rolagem { overflow-x: auto; }
 .grade a { display: block; padding: 0.35rem 0.6rem; color: inherit; text-decoration: none;
 	white-space: nowrap; }
 .grade a:hover { text-decoration: underline; }
@@ -163,7 +165,8 @@ static std::string detalhes_do_programa(const resultado_aluno &a, size_t ia,
 
 static std::string grade(const std::vector<resultado_aluno> &alunos, double maxima)
 {
-	std::string r = "<table class=\"grade\" id=\"grade\">\n<caption>Notas de 0 a " +
+	std::string r = "<div class=\"rolagem\">\n<table class=\"grade\" id=\"grade\">\n"
+			"<caption>Notas de 0 a " +
 			escala_escrita(maxima) +
 			"; cada célula abre os detalhes do programa</caption>\n<thead><tr>"
 			"<th scope=\"col\">Aluno</th><th scope=\"col\">Nota</th>";
@@ -188,7 +191,7 @@ static std::string grade(const std::vector<resultado_aluno> &alunos, double maxi
 		}
 		r += "</tr>\n";
 	}
-	return r + "</tbody>\n</table>\n";
+	return r + "</tbody>\n</table>\n</div>\n";
 }
 
 // Por programa e comportamento: quantos dos que rodaram o programa falharam.
@@ -212,10 +215,15 @@ static std::string falhas_por_comportamento(const std::vector<resultado_aluno> &
 					contas[g.nome].second++;
 				}
 			}
-		for (const std::string &g : ordem)
-			r += "<tr><td>" + h(programa) + "</td><td>" + h(g) + "</td><td>" +
-			     std::to_string(contas[g].first) + " de " +
-			     std::to_string(contas[g].second) + "</td></tr>\n";
+		for (size_t k = 0; k < ordem.size(); k++) {
+			const std::string &g = ordem[k];
+			r += "<tr>";
+			if (k == 0)
+				r += "<th scope=\"rowgroup\" rowspan=\"" +
+				     std::to_string(ordem.size()) + "\">" + h(programa) + "</th>";
+			r += "<td>" + h(g) + "</td><td>" + std::to_string(contas[g].first) +
+			     " de " + std::to_string(contas[g].second) + "</td></tr>\n";
+		}
 	}
 	return r + "</tbody>\n</table>\n";
 }
@@ -260,14 +268,14 @@ std::string pagina_da_turma(const std::vector<resultado_aluno> &alunos,
 	     " alunos. A cor da célula repete o veredito escrito nela: verde ok, vermelho "
 	     "falhou, laranja travou, roxo não compilou, cinza ausente.</p>\n";
 	r += "<h2>Notas</h2>\n" + grade(alunos, nota_maxima);
-	r += "<h2>Comportamentos</h2>\n" + falhas_por_comportamento(alunos);
-	if (semelhanca.pedida)
-		r += pares_semelhantes(alunos, semelhanca);
 	r += "<h2>Detalhes</h2>\n<p>Escolha uma célula da grade para ver aqui os casos que "
-	     "falharam.</p>\n";
+	     "falharam e as prováveis causas.</p>\n";
 	for (size_t ia = 0; ia < alunos.size(); ia++)
 		for (size_t ip = 0; ip < alunos[ia].programas.size(); ip++)
 			r += detalhes_do_programa(alunos[ia], ia, alunos[ia].programas[ip], ip,
 						  nota_maxima);
+	r += "<h2>Comportamentos</h2>\n" + falhas_por_comportamento(alunos);
+	if (semelhanca.pedida)
+		r += pares_semelhantes(alunos, semelhanca);
 	return r + "</main>\n</body>\n</html>\n";
 }
