@@ -611,12 +611,16 @@ TEST(confere, so_os_programas_pedidos)
 	copia(programa_do_projeto("ficha_pessoal"), pasta + "/ficha_pessoal");
 	escreve(pasta + "/maiusculas_validadas", "#!/bin/sh\n\"$(dirname \"$0\")/real\"\nexit 3\n");
 	copia(programa_do_projeto("maiusculas_validadas"), pasta + "/real");
-	resultado_confere r =
-		roda_confere(opcoes_do_projeto() +
-			     " --programa maiusculas_simples --programa ficha_pessoal "
-			     "--programa maiusculas_simples " +
-			     pasta);
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " --csv " + pasta +
+					   ".csv --programa maiusculas_simples --programa "
+					   "ficha_pessoal --programa maiusculas_simples " +
+					   pasta);
 	EXPECT_EQ(r.status, 0) << r.relatorio;
+	// As colunas do CSV sao as dos programas pedidos, e a nota e a media deles.
+	EXPECT_EQ(le(pasta + ".csv"),
+		  "aluno,participante,nota,nota maiusculas_simples,nota ficha_pessoal,veredito "
+		  "maiusculas_simples,veredito ficha_pessoal\r\n" +
+			  pasta + ",,10.0,10.0,10.0,ok,ok\r\n");
 	EXPECT_NE(r.relatorio.find(": passou (2 de 2 programas)\n"), std::string::npos)
 		<< r.relatorio;
 	EXPECT_NE(r.relatorio.find("Programas: ms maiusculas_simples, fp ficha_pessoal.\n"),

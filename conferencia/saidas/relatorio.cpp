@@ -353,12 +353,7 @@ constexpr size_t menor_coluna_de_nomes = 12;
 static std::string matriz(const std::vector<resultado_aluno> &alunos, const opcoes_do_relatorio &o,
 			  size_t largura)
 {
-	std::vector<std::string> programas;
-	for (const resultado_aluno &a : alunos)
-		for (const resultado_programa &p : a.programas)
-			if (std::find(programas.begin(), programas.end(), p.programa) ==
-			    programas.end())
-				programas.push_back(p.programa);
+	std::vector<std::string> programas = programas_da_turma(alunos);
 	std::vector<std::string> cabeca;
 	std::vector<std::string> legenda;
 	for (const std::string &p : programas) {
