@@ -12,7 +12,7 @@
 std::string csv_das_notas(const std::vector<resultado_aluno> &alunos, double maxima);
 
 // Tudo o que o relatorio sabe: alunos, programas, comportamentos, casos, vereditos, notas
-// e tempos. O esquema esta no README.
+// e tempos, e quantos alunos falharam em cada comportamento. O esquema esta na documentacao.
 std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, double maxima);
 
 #endif
