@@ -364,6 +364,28 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 			 EXPECT_EQ(c.relatorio.find("VISTO"), std::string::npos) << c.relatorio;
 		 },
 		 true},
+		// O rascunho fechado no fim de cada execucao: a seguinte o acha vazio, e o
+		// programa que se tranca fora do proprio rascunho nao culpa o isolamento.
+		{"rascunho_0100", HOSTIL_FECHA_RASCUNHO,
+		 [&](const std::string &p) {
+			 copia(PROGRAMA_LIMPO, p + "/correto");
+			 escreve(p + "/modo", "0100\n", 0644);
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("VISTO resto"), std::string::npos)
+				 << c.relatorio;
+		 },
+		 true},
+		{"rascunho_0", HOSTIL_FECHA_RASCUNHO,
+		 [&](const std::string &p) {
+			 copia(PROGRAMA_LIMPO, p + "/correto");
+			 escreve(p + "/modo", "0\n", 0644);
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("o isolamento falhou"), std::string::npos)
+				 << c.relatorio;
+		 },
+		 true},
 		{"nome_forjado", "", nullptr,
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find('\x1b'), std::string::npos);
@@ -412,6 +434,53 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 	}
 	syscall(SYS_keyctl, KEYCTL_INVALIDATE, ch.sessao);
 	syscall(SYS_keyctl, KEYCTL_INVALIDATE, ch.usuario);
+}
+
+// O pid de cada execucao, pelo porteiro da pasta dada.
+static std::vector<long> pids_das_execucoes(const std::string &pasta, int vezes)
+{
+	configuracao c = configuracao_da_suite();
+	c.pasta = pasta;
+	c.sufixo = "";
+	c.lancador = "";
+	c.windows = false;
+	c.isolado = true;
+	configuracao antes = configuracao_atual();
+	std::vector<long> r;
+	if (!usa_pasta_do_aluno(c).empty())
+		return r;
+	for (int i = 0; i < vezes; i++)
+		r.push_back(numero_apos(executa("maiusculas_simples", "").saida, "pid"));
+	larga_pasta_do_aluno();
+	larga_os_porteiros();
+	usa_configuracao(antes);
+	return r;
+}
+
+// As execucoes de uma pasta dividem o espaco de processos do seu porteiro: o pid conta as
+// execucoes dela que vieram antes, e so elas. Uma pasta nova tem um porteiro novo, e o seu
+// primeiro pid e o mesmo de qualquer outra: nada diz quantas pastas ou execucoes de outros
+// alunos vieram antes.
+TEST_P(promessas, o_pid_conta_so_as_execucoes_da_propria_pasta)
+{
+	const modo &m = GetParam();
+	if (!m.cgroup)
+		setenv("CONFERE_SEM_CGROUP", "1", 1);
+	std::vector<std::string> pastas;
+	for (const char *nome : {"pids_de_ana", "pids_de_bia"}) {
+		pastas.push_back(pasta_nova(std::string(nome) + "_" + m.nome));
+		copia(HOSTIL_CONTA_PIDS, pastas.back() + "/maiusculas_simples");
+	}
+	constexpr int vezes = 3;
+	std::vector<long> ana = pids_das_execucoes(pastas[0], vezes);
+	std::vector<long> bia = pids_das_execucoes(pastas[1], 1);
+	unsetenv("CONFERE_SEM_CGROUP");
+	ASSERT_EQ(ana.size(), static_cast<size_t>(vezes));
+	ASSERT_EQ(bia.size(), 1U);
+	EXPECT_GT(ana[0], 0) << "o programa nao rodou";
+	for (int i = 1; i < vezes; i++)
+		EXPECT_GT(ana[static_cast<size_t>(i)], ana[static_cast<size_t>(i - 1)]);
+	EXPECT_EQ(bia[0], ana[0]);
 }
 
 // Uma turma inteira em que cada programa e os seus filhos tomam toda a memoria que podem:
