@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "porteiro.h"
+
 // Os limites de uma execucao isolada.
 struct limites_isolados {
 	int cpu_s;            // CPU de cada processo
@@ -33,11 +35,6 @@ constexpr limites_isolados limites_de_compilacao = {60, 30000, 1024, 4, 256, 256
 // Execucoes de uma mesma pasta ao mesmo tempo (os sorteios do modelo): cada uma com o seu
 // orcamento de memoria.
 constexpr size_t execucoes_juntas = 2;
-
-// Onde as pastas aparecem la dentro.
-constexpr const char *pasta_do_aluno_isolada = "/aluno";
-constexpr const char *pasta_de_saida_isolada = "/saida";
-constexpr const char *rascunho_isolado = "/tmp";
 
 // O que rodar isolado.
 struct pedido_isolado {
