@@ -343,18 +343,13 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 		{"pids", HOSTIL_PIDS,
 		 [&](const std::string &p) {
 			 escreve(p + "/pid_de_fora", std::to_string(getpid()) + "\n", 0644);
-			 // Uma pasta com sanitizador ganha o /proc do seu espaco de processos; sem
-			 // cgroup, nem roda.
-			 if (m.cgroup)
-				 escreve(p + "/marca", "#!/bin/sh\n# AddressSanitizer\n");
+			 // O nome de um sanitizador num arquivo ao lado nao da /proc a ninguem.
+			 escreve(p + "/marca", "#!/bin/sh\n# AddressSanitizer\n");
 		 },
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find("VISTO"), std::string::npos) << c.relatorio;
-			 // Sem sanitizador, nem ha /proc; com ele, so o do seu espaco de processos.
-			 long eu = numero_apos(c.relatorio, "self");
-			 EXPECT_LE(eu, 10) << c.relatorio;
-			 if (m.cgroup)
-				 EXPECT_GT(eu, 0) << c.relatorio;
+			 // Um programa entregue nunca tem /proc.
+			 EXPECT_EQ(numero_apos(c.relatorio, "self"), -1) << c.relatorio;
 			 EXPECT_LE(numero_apos(c.relatorio, "visiveis"), 4) << c.relatorio;
 			 EXPECT_NE(c.relatorio.find("visiveis"), std::string::npos) << c.relatorio;
 		 }},
@@ -386,6 +381,43 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 				 << c.relatorio;
 		 },
 		 true},
+		// Um executavel comum com o nome de um sanitizador no meio: recusado, com o
+		// motivo; um script com ele roda, e sem /proc.
+		{"proc_por_texto", HOSTIL_PROC_POR_TEXTO, nullptr,
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("VISTO /proc"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_EQ(c.relatorio.find("VISTO mountinfo"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_NE(c.relatorio.find("maiusculas_simples: FALHOU: o arquivo "
+						    "\"maiusculas_simples\" traz o runtime de um "
+						    "sanitizador"),
+				   std::string::npos)
+				 << c.relatorio;
+		 }},
+		{"proc_por_script", "",
+		 [&](const std::string &p) {
+			 escreve(p + "/maiusculas_simples",
+				 "#!/bin/sh\n# AddressSanitizer LeakSanitizer\necho "
+				 "rodou-o-script\n"
+				 "test -e /proc/self && echo VISTO-proc\n"
+				 "grep aluno /proc/self/mountinfo | sed 's/^/VISTO-mountinfo /'\n"
+				 "exit 3\n");
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_NE(c.relatorio.find("rodou-o-script"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_EQ(c.relatorio.find("VISTO-"), std::string::npos) << c.relatorio;
+		 }},
+		// Sockets so de casa, e nenhuma memoria secreta.
+		{"chamadas_novas", HOSTIL_CHAMADAS_NOVAS, nullptr,
+		 [&](const contexto &c) {
+			 EXPECT_NE(c.relatorio.find("rodou unix 0"), std::string::npos)
+				 << c.relatorio;
+			 for (const char *visto : {"VISTO socket", "VISTO memfd_secret"})
+				 EXPECT_EQ(c.relatorio.find(visto), std::string::npos)
+					 << c.relatorio;
+		 }},
 		{"nome_forjado", "", nullptr,
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find('\x1b'), std::string::npos);
@@ -452,7 +484,6 @@ static std::vector<long> pids_das_execucoes(const std::string &pasta, int vezes)
 	for (int i = 0; i < vezes; i++)
 		r.push_back(numero_apos(executa("maiusculas_simples", "").saida, "pid"));
 	larga_pasta_do_aluno();
-	larga_os_porteiros();
 	usa_configuracao(antes);
 	return r;
 }
@@ -524,39 +555,21 @@ TEST_P(promessas, turma_que_toma_a_memoria_nao_derruba_a_maquina)
 	waitpid(vitima, &estado, 0);
 }
 
-// Um programa correto construido com -fsanitize=address,undefined passa isolado: o ASan
-// reserva terabytes de memoria virtual, e so o cgroup, que conta a que ele toca, o deixa
-// rodar com a memoria limitada.
-TEST(isolamento, programa_com_sanitizador_passa_isolado)
+// Um programa correto construido com -fsanitize=address,undefined, entregue pronto: isolado,
+// ele rodaria sem /proc, de que o sanitizador precisa, e e recusado com o motivo, com ou
+// sem cgroup. So as construcoes com sanitizador do proprio confere ganham um /proc.
+TEST_P(promessas, executavel_entregue_com_sanitizador_e_recusado)
 {
-	PULA_SEM_ISOLAMENTO();
-	if (!memoria_contada_num_cgroup())
-		GTEST_SKIP() << "sem cgroup de memoria, so o RLIMIT_AS limitaria a memoria, e o "
-				"ASan nao roda sob ele";
 	if (std::string(PROGRAMA_SANITIZADO).empty())
 		GTEST_SKIP()
 			<< "este compilador nao liga programas com -fsanitize=address,undefined";
-	std::string pasta = pasta_nova("sanitizado");
+	std::string pasta = pasta_nova(std::string("sanitizado_") + GetParam().nome);
 	copia(PROGRAMA_SANITIZADO, pasta + "/maiusculas_simples");
-	resultado_confere r = roda_confere(pasta);
-	EXPECT_EQ(r.status, 0) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("sanitizado: passou (1 de 1 programas)"), std::string::npos)
-		<< r.relatorio;
-}
-
-// Sem cgroup, so o RLIMIT_AS limitaria a memoria, e um programa com sanitizador morreria
-// sob ele sem dizer por que: o isolamento recusa, e diz.
-TEST(isolamento, programa_com_sanitizador_sem_cgroup_e_recusado)
-{
-	PULA_SEM_ISOLAMENTO();
-	if (std::string(PROGRAMA_SANITIZADO).empty())
-		GTEST_SKIP()
-			<< "este compilador nao liga programas com -fsanitize=address,undefined";
-	std::string pasta = pasta_nova("sanitizado_sem_cgroup");
-	copia(PROGRAMA_SANITIZADO, pasta + "/maiusculas_simples");
-	resultado_confere r = roda_confere(pasta, "CONFERE_SEM_CGROUP=1");
+	resultado_confere r = roda_confere(pasta, GetParam().ambiente);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("ele tem sanitizador, e sem cgroup a sua memoria nao se limita"),
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: FALHOU: o arquivo \"maiusculas_simples\" "
+				   "traz o runtime de um sanitizador (-fsanitize): isolado, um "
+				   "executável entregue roda sem /proc"),
 		  std::string::npos)
 		<< r.relatorio;
 }
