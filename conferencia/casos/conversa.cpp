@@ -3,6 +3,7 @@
 #include "conversa.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,8 +36,8 @@ static int espera_ms()
 {
 	return std::min(espera_maxima_ms, configuracao_atual().limite_ms);
 }
-// Depois de o programa parar na leitura, o terminal pode entregar o resto com atraso.
-constexpr int folga_ms = 100;
+// Entre duas olhadas no estado do programa enquanto a tela nada mostra.
+constexpr int olhada_ms = 50;
 // Basta para ver que houve erro; um programa descontrolado nao enche a memoria.
 constexpr size_t maximo_erro = 65536;
 // O que se guarda da tela num passo: nenhum dialogo chega perto; quem passa disto e morto.
@@ -69,25 +70,33 @@ static std::string normaliza(const std::string &bruto)
 	return r;
 }
 
-// Le o que houver ate o limite; falso quando a tela se fechou.
+// Le tudo o que ja chegou, sem esperar; falso quando a tela se fechou: EIO no terminal, o
+// fim no tubo, quando ninguem mais segura a outra ponta. No terminal, o read sem espera faz o
+// nucleo entregar antes o que o programa ja escreveu, que pode estar a caminho: o que ele
+// escreveu antes de parar ou de sair vem todo, por mais ocupada que esteja a maquina.
+static bool le_o_que_chegou(int fd, std::string *bruto, size_t maximo)
+{
+	char buf[4096];
+	for (;;) {
+		ssize_t n = read(fd, buf, sizeof buf);
+		if (n > 0) {
+			bruto->append(buf, static_cast<size_t>(n));
+			if (bruto->size() > maximo)
+				return true;
+		} else if (n < 0 && errno == EINTR) {
+			continue;
+		} else {
+			return n < 0 && errno == EAGAIN;
+		}
+	}
+}
+
+// Espera ate o limite que algo chegue (ou a tela se feche) e le o que chegou.
 static bool le_tela(int fd, int limite_ms, std::string *bruto)
 {
 	struct pollfd p = {fd, POLLIN, 0};
-	char buf[4096];
-
-	if (poll(&p, 1, limite_ms) <= 0)
-		return true;
-	ssize_t n = read(fd, buf, sizeof buf);
-	if (n <= 0)
-		return false; // EIO no terminal, 0 no tubo: o programa saiu
-	bruto->append(buf, static_cast<size_t>(n));
-	return true;
-}
-
-static bool tem_o_que_ler(int fd, int limite_ms = 0)
-{
-	struct pollfd p = {fd, POLLIN, 0};
-	return poll(&p, 1, limite_ms) > 0;
+	poll(&p, 1, limite_ms);
+	return le_o_que_chegou(fd, bruto, maximo_do_passo());
 }
 
 // O processo e os seus descendentes: um programa pode ser um script que chama outro.
@@ -164,6 +173,12 @@ bool pode_ver_chamadas()
 	return f.good() && leituras(getpid()) >= 0;
 }
 
+// As leituras nunca esperam: quem espera e o poll, com prazo.
+static void sem_espera(int fd)
+{
+	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 static bool abre_terminal(const char *programa, ligacao *l)
 {
 	int mestre;
@@ -184,6 +199,8 @@ static bool abre_terminal(const char *programa, ligacao *l)
 	l->pid = inicia(programa, escravo, escravo, erro[1]);
 	close(escravo);
 	close(erro[1]);
+	sem_espera(mestre);
+	sem_espera(erro[0]);
 	l->escrita = mestre;
 	l->leitura = mestre;
 	l->erro = erro[0];
@@ -204,26 +221,43 @@ static bool abre_tubos(const char *programa, ligacao *l)
 	close(entrada[0]);
 	close(saida[1]);
 	close(erro[1]);
+	sem_espera(saida[0]);
+	sem_espera(erro[0]);
 	l->escrita = entrada[1];
 	l->leitura = saida[0];
 	l->erro = erro[0];
 	return true;
 }
 
-// Um programa que ja saiu nao le mais: o que se digita depois so se perde.
+// Escreve tudo, esperando a vez quando o terminal (sem espera) esta cheio. Um programa que
+// ja saiu nao le mais: o que se digita depois so se perde.
+static void escreve(int fd, const std::string &bytes)
+{
+	long fim = agora_ms() + espera_ms();
+	size_t feito = 0;
+	while (feito < bytes.size() && agora_ms() < fim) {
+		ssize_t n = write(fd, bytes.data() + feito, bytes.size() - feito);
+		if (n > 0) {
+			feito += static_cast<size_t>(n);
+		} else if (n < 0 && errno == EAGAIN) {
+			struct pollfd p = {fd, POLLOUT, 0};
+			poll(&p, 1, olhada_ms);
+		} else if (!(n < 0 && errno == EINTR)) {
+			return;
+		}
+	}
+}
+
 static void digita(ligacao *l, const passo &p)
 {
-	ssize_t n = 0;
 	if (p.fecha && l->terminal) {
-		const char fim = '\x04';
-		n = write(l->escrita, &fim, 1);
+		escreve(l->escrita, "\x04");
 	} else if (p.fecha) {
 		close(l->escrita);
 		l->escrita = -1;
-	} else if (!p.digita.empty()) {
-		n = write(l->escrita, p.digita.data(), p.digita.size());
+	} else {
+		escreve(l->escrita, p.digita);
 	}
-	(void)n;
 }
 
 // A tela mostrou o que o passo pede. O confere so cobra ali que cada pedido apareca antes
@@ -233,6 +267,21 @@ static bool mostrou(const passo &p, const std::string &tela)
 	if (!configuracao_atual().so_regras)
 		return tela == p.mostra;
 	return p.livre || encaixa(exato(p.mostra), tela, true).cabe;
+}
+
+// Saido o programa, a tela e lida ate o fim dos dados (EIO no terminal, o fim do tubo), nunca
+// ate uma pausa: numa maquina ocupada, o resto pode tardar. Solto, os processos que o programa
+// deixou no seu grupo sao mortos antes, para nao segurarem a tela; isolado, o porteiro ja
+// matou todos. O prazo do passo so pesa se um processo de fora do grupo a segurar.
+static bool le_ate_o_fim(ligacao *l, long fim, std::string *bruto)
+{
+	mata(l->pid);
+	bool aberta = true;
+	while (aberta && bruto->size() <= maximo_do_passo() && agora_ms() < fim)
+		aberta = le_tela(l->leitura,
+				 static_cast<int>(std::min<long>(fim - agora_ms(), olhada_ms)),
+				 bruto);
+	return aberta;
 }
 
 // Le a tela ate ter o que o passo mostra; se nao for o ultimo, confere que o programa
@@ -248,13 +297,12 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 
 	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
 		usleep(1000);
-	// Saido o programa, a tela so recebe o que ja estava a caminho: um filho dele ainda pode
-	// mante-la aberta.
 	bool saido = false;
 	while (aberta && !saido && (ultimo || normaliza(bruto).size() < p.mostra.size()) &&
 	       agora_ms() < fim) {
 		saido = saiu(l->pid);
-		aberta = le_tela(l->leitura, saido ? folga_ms : 50, &bruto);
+		aberta = saido ? le_ate_o_fim(l, fim, &bruto)
+			       : le_tela(l->leitura, olhada_ms, &bruto);
 		if (bruto.size() > maximo_do_passo()) {
 			bruto.resize(maximo_do_passo());
 			l->transbordou = true;
@@ -266,15 +314,10 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 			return;
 		}
 		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(l)) {
-			le_tela(l->leitura, 0, &bruto);
+			aberta = le_o_que_chegou(l->leitura, &bruto, maximo_do_passo());
 			break;
 		}
 	}
-	// O que o programa escreveu antes de sair pode chegar aos pedacos: le ate a tela
-	// esvaziar, dentro do prazo do passo.
-	while (saido && aberta && bruto.size() <= maximo_do_passo() && agora_ms() < fim &&
-	       tem_o_que_ler(l->leitura, folga_ms))
-		aberta = le_tela(l->leitura, 0, &bruto);
 	if (ultimo) {
 		if (!saido && aberta)
 			falhas->push_back("o programa não terminou");
@@ -285,11 +328,9 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 			usleep(1000);
 		if (!lendo_entrada(l->pid))
 			falhas->push_back("o programa não parou para ler");
-		// Num tubo, o que o programa escreveu antes de parar ja esta nele; o terminal
-		// pode entrega-lo com atraso.
-		while (le_tela(l->leitura, l->terminal ? folga_ms : 0, &bruto) && !l->terminal &&
-		       bruto.size() <= maximo_do_passo() && tem_o_que_ler(l->leitura)) {
-		}
+		// Parado na leitura, o programa ja escreveu o que escreveria antes dela: o read
+		// sem espera o traz todo, do tubo ou do terminal.
+		le_o_que_chegou(l->leitura, &bruto, maximo_do_passo());
 	}
 	*tela += normaliza(bruto);
 	if (!mostrou(p, normaliza(bruto)))
@@ -334,12 +375,12 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	execucao e;
 	std::string erro;
 	espera_fim(l.pid, espera_ms(), &e);
-	// Um filho que sobreviveu ao programa pode segurar o tubo de erro aberto: le so o que
-	// ja chegou, por um instante.
-	long fim_erro = agora_ms() + folga_ms;
-	while (agora_ms() < fim_erro && le_tela(l.erro, 10, &erro) && erro.size() < maximo_erro) {
-	}
 	mata_os_que_sobraram(l.pid);
+	// O programa saiu: o que escreveu na saida de erro ja esta todo no tubo, mesmo que um
+	// filho dele ainda o segure aberto.
+	le_o_que_chegou(l.erro, &erro, maximo_erro);
+	if (erro.size() > maximo_erro)
+		erro.resize(maximo_erro);
 	if (morto)
 		; // ja se sabe o que falhou
 	else if (e.estourou)

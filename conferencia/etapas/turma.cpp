@@ -9,7 +9,23 @@
 
 #include "isolamento.h"
 #include "julgamento.h"
+#include "maquina.h"
 #include "processo.h"
+
+// Uma conferencia passa parte do tempo esperando o programa (um pedido que aparece com
+// atraso no terminal): com mais delas que nucleos, os nucleos nao ficam parados.
+constexpr long tarefas_por_nucleo = 3;
+
+// A memoria do proprio confere por pasta, alem da de uma execucao.
+constexpr long reserva_por_pasta_mib = 64;
+
+// Quantas pastas ao mesmo tempo: cada uma com a memoria das suas execucoes juntas.
+static size_t pastas_ao_mesmo_tempo()
+{
+	long por_pasta_mib = static_cast<long>(execucoes_juntas) * limites_de_programa.memoria_mib +
+			     reserva_por_pasta_mib;
+	return quantos_ao_mesmo_tempo(tarefas_por_nucleo, por_pasta_mib * 1024);
+}
 
 // O tempo total de um programa e de uma pasta: um correto gasta poucos segundos.
 constexpr long orcamento_programa_ms = 60000;

@@ -72,6 +72,13 @@ void usa_configuracao(const configuracao &c)
 	gasto() = gastos();
 }
 
+void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador)
+{
+	atual().pasta = pasta;
+	atual().nome_do_arquivo = arquivo;
+	atual().com_sanitizador = com_sanitizador;
+}
+
 // A copia da pasta do aluno em uso, se houver.
 static std::string &copia_do_aluno()
 {

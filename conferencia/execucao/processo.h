@@ -60,6 +60,11 @@ configuracao configuracao_da_suite();
 const configuracao &configuracao_atual();
 void usa_configuracao(const configuracao &c);
 
+// Passa a rodar outra construcao do mesmo programa (com sanitizador, com as variaveis
+// postas a zero): so a pasta, o arquivo e o sanitizador mudam, e o que o programa e a pasta
+// ja gastaram continua contando, porque o orcamento e do programa, nao da construcao.
+void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador);
+
 // Passa a usar a configuracao, cuja pasta e a de um aluno; isolada, os programas rodam de
 // uma copia que o isolamento le. Vazio se deu certo; senao, o motivo.
 std::string usa_pasta_do_aluno(configuracao c);

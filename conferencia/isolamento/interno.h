@@ -27,9 +27,6 @@ constexpr int maior_sinal = 64;
 constexpr long copia_maxima_mib = 128;
 constexpr int copia_maxima_entradas = 1000;
 
-// A memoria do proprio confere por pasta, alem da de uma execucao.
-constexpr long reserva_por_pasta_mib = 64;
-
 // Ate quando esperar um cgroup ou o rascunho esvaziarem: o bwrap de fora sai antes dos
 // processos de dentro, que morrem logo depois.
 constexpr int esperas_de_limpeza = 2000;

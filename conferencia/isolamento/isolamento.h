@@ -106,10 +106,6 @@ void descarta_pasta_do_aluno(const std::string &copia);
 // usuario do isolamento, e quem confere a le. Devolve o caminho, ou vazio com o motivo.
 std::string prepara_pasta_de_saida(std::string *erro);
 
-// Quantas pastas conferir ao mesmo tempo: tantas quantos nucleos, desde que a memoria de
-// todas, no pior caso, caiba em tres quartos da memoria livre da maquina.
-size_t pastas_ao_mesmo_tempo();
-
 // Uma execucao solta (sem isolamento) tambem nao deixa processos para tras: cada uma num
 // cgroup, ou, sem nenhum, quem a inicia adota os orfaos dela (PR_SET_CHILD_SUBREAPER).
 struct rastreio {

@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "descritores.h"
 #include "porteiro.h"
 #include "interno.h"
@@ -212,46 +213,8 @@ std::string prepara_pasta_de_saida(std::string *erro)
 	return pasta;
 }
 
-static void apaga_arvore(int pai, const char *nome)
-{
-	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-	DIR *d = fd == -1 ? nullptr : fdopendir(fd);
-	if (d != nullptr) {
-		while (dirent *e = readdir(d)) {
-			std::string n = e->d_name;
-			if (n == "." || n == "..")
-				continue;
-			if (unlinkat(fd, n.c_str(), 0) != 0 && errno == EISDIR)
-				apaga_arvore(fd, n.c_str());
-		}
-		closedir(d);
-	}
-	unlinkat(pai, nome, AT_REMOVEDIR);
-}
-
 void descarta_pasta_do_aluno(const std::string &copia)
 {
 	if (!copia.empty())
-		apaga_arvore(AT_FDCWD, copia.c_str());
-}
-
-// Uma conferencia passa parte do tempo esperando o programa (um pedido que aparece com
-// atraso no terminal): com mais delas que nucleos, os nucleos nao ficam parados.
-constexpr long tarefas_por_nucleo = 3;
-
-size_t pastas_ao_mesmo_tempo()
-{
-	// Os nucleos que este processo pode usar (um taskset ou um cpuset limitam), nao os da
-	// maquina.
-	cpu_set_t meus;
-	long nucleos = sched_getaffinity(0, sizeof meus, &meus) == 0
-			       ? CPU_COUNT(&meus)
-			       : sysconf(_SC_NPROCESSORS_ONLN);
-	long livre_kib = numero_depois(le_arquivo_pequeno("/proc/meminfo"), "MemAvailable:");
-	long por_pasta_kib =
-		(static_cast<long>(execucoes_juntas) * limites_de_programa.memoria_mib +
-		 reserva_por_pasta_mib) *
-		1024;
-	long cabem = livre_kib > 0 ? livre_kib / 4 * 3 / por_pasta_kib : nucleos;
-	return static_cast<size_t>(std::max(1L, std::min(tarefas_por_nucleo * nucleos, cabem)));
+		apaga_pasta(copia);
 }
