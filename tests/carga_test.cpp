@@ -53,7 +53,7 @@ static void alivia(const std::vector<pid_t> &carga)
 		waitpid(p, nullptr, 0);
 }
 
-static std::string junta(const std::vector<std::string> &falhas)
+static std::string em_linhas(const std::vector<std::string> &falhas)
 {
 	std::string r;
 	for (const std::string &f : falhas)
@@ -76,7 +76,7 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 						     (terminal ? " (terminal)" : " (tubos)") +
 						     ", vez " + std::to_string(vez + 1));
 					std::vector<std::string> falhas = conversa(d, terminal);
-					EXPECT_TRUE(falhas.empty()) << junta(falhas);
+					EXPECT_TRUE(falhas.empty()) << em_linhas(falhas);
 				}
 		}
 	alivia(carga);

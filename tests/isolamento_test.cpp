@@ -716,6 +716,35 @@ TEST(isolamento, copia_da_pasta_do_aluno)
 	struct stat st;
 	ASSERT_EQ(stat(c.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07, 0U) << "a copia nao e de todos";
+	// A copia e a pasta de saida (do nobody, se quem confere e root) ficam numa pasta 0700
+	// de quem confere: outro processo da maquina, mesmo como nobody, nao le a copia nem
+	// troca um programa compilado.
+	std::string saida = prepara_pasta_de_saida(&erro);
+	ASSERT_FALSE(saida.empty()) << erro;
+	for (const std::string &x : {c, saida}) {
+		SCOPED_TRACE(x);
+		std::string pai = x.substr(0, x.rfind('/'));
+		ASSERT_EQ(stat(pai.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0700U);
+		EXPECT_EQ(st.st_uid, geteuid());
+	}
+	if (geteuid() == 0) {
+		pid_t outro = fork();
+		if (outro == 0) {
+			if (setresgid(65534, 65534, 65534) != 0 ||
+			    setresuid(65534, 65534, 65534) != 0)
+				_exit(2);
+			bool leu = open((c + "/texto").c_str(), O_RDONLY) != -1;
+			bool escreveu =
+				open((saida + "/programa").c_str(), O_WRONLY | O_CREAT, 0755) != -1;
+			_exit(leu || escreveu ? 1 : 0);
+		}
+		int estado = 0;
+		waitpid(outro, &estado, 0);
+		EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+			<< "um processo de fora, como nobody, alcancou a copia ou a pasta de saida";
+	}
+	descarta_pasta_do_aluno(saida);
 	descarta_pasta_do_aluno(c);
 	EXPECT_FALSE(existe(c));
 
