@@ -15,6 +15,7 @@
 #include "conversa.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "texto.h"
 
 // Quantas vezes cada coisa se repete sob a carga: uma falha de tempo aparecia em poucas
 // vezes de cada cinquenta.
@@ -53,14 +54,6 @@ static void alivia(const std::vector<pid_t> &carga)
 		waitpid(p, nullptr, 0);
 }
 
-static std::string em_linhas(const std::vector<std::string> &falhas)
-{
-	std::string r;
-	for (const std::string &f : falhas)
-		r += f + "\n";
-	return r;
-}
-
 TEST(carga, conversas_com_a_maquina_ocupada)
 {
 	if (!pode_ver_chamadas())
@@ -76,7 +69,7 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 						     (terminal ? " (terminal)" : " (tubos)") +
 						     ", vez " + std::to_string(vez + 1));
 					std::vector<std::string> falhas = conversa(d, terminal);
-					EXPECT_TRUE(falhas.empty()) << em_linhas(falhas);
+					EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 				}
 		}
 	alivia(carga);
@@ -88,19 +81,24 @@ static std::string opcoes_do_projeto()
 	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
 }
 
+// A mesma pasta corrigida vinte vezes numa turma so: o confere roda as vinte ao mesmo tempo,
+// e com a carga a mais a maquina fica tomada, como numa turma grande pelos fontes.
 TEST(carga, correcoes_com_a_maquina_ocupada)
 {
 	PULA_SEM_ISOLAMENTO();
-	std::string pasta = pasta_nova("projeto_sob_carga");
-	for (const std::string &p : todos_os_programas)
-		copia(programa_do_projeto(p), pasta + "/" + p);
-	std::vector<pid_t> carga = ocupa_a_maquina();
-	for (int vez = 0; vez < correcoes_sob_carga; vez++) {
-		SCOPED_TRACE("vez " + std::to_string(vez + 1));
-		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
-		EXPECT_EQ(r.status, 0) << r.relatorio;
-		EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
-			<< r.relatorio;
+	std::string turma;
+	for (int vez = 1; vez <= correcoes_sob_carga; vez++) {
+		std::string pasta = pasta_nova("projeto_sob_carga_" + std::to_string(vez));
+		for (const std::string &p : todos_os_programas)
+			copia(programa_do_projeto(p), pasta + "/" + p);
+		turma += " " + pasta;
 	}
+	std::vector<pid_t> carga = ocupa_a_maquina();
+	resultado_confere r = roda_confere(opcoes_do_projeto() + turma);
 	alivia(carga);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	int passaram = 0;
+	for (const std::string &l : linhas(r.relatorio))
+		passaram += l.find(": passou (6 de 6 programas)") != std::string::npos ? 1 : 0;
+	EXPECT_EQ(passaram, correcoes_sob_carga) << r.relatorio;
 }
