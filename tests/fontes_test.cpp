@@ -252,8 +252,11 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	ASSERT_TRUE(escreve_zip(moodle + "/submissoes.zip", do_moodle));
 	std::string ambiente = "XDG_CACHE_HOME='" + cache + "'";
 
+	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
 	resultado_confere a_mao =
-		roda_confere("--csv '" + raiz() + "/a_mao.csv'" + nomes, "", executaveis);
+		roda_confere(std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
+				     "--csv '" + raiz() + "/a_mao.csv'" + nomes,
+			     "", executaveis);
 	resultado_confere de_fontes =
 		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
