@@ -27,11 +27,11 @@
 #include "isolamento.h"
 #include "processo.h"
 
-// Os programas com sanitizador reservam terabytes de memoria virtual: isolados, so rodam
-// quando um cgroup conta a memoria; sem ele, a suite os confere soltos.
+// Um executavel entregue com sanitizador e recusado isolado (la dentro nao ha o /proc de
+// que ele precisa): com os seis assim construidos, a suite os confere soltos.
 static std::string opcoes_do_projeto()
 {
-	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
+	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento" : "";
 }
 
 TEST(confere, passa_os_programas_do_projeto)
