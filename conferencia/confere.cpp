@@ -197,6 +197,14 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		std::fprintf(stderr, "confere: --modelo e --limiar são da --semelhanca\n");
 		return status_erro;
 	}
+	// O modelo errado se diz antes de conferir a turma inteira.
+	struct stat modelo;
+	if (!o->semelhanca.modelo.empty() &&
+	    (stat(o->semelhanca.modelo.c_str(), &modelo) != 0 || !S_ISDIR(modelo.st_mode))) {
+		std::fprintf(stderr, "confere: o modelo %s não é uma pasta\n",
+			     nome_visivel(o->semelhanca.modelo).c_str());
+		return status_erro;
+	}
 	o->relatorio.sem_isolamento = !o->isolado;
 	o->compilacao.isolado = o->isolado;
 	o->semelhanca.isolado = o->isolado;

@@ -299,3 +299,28 @@ TEST(professor, o_modelo_tira_o_que_o_enunciado_fixa)
 			<< r.relatorio;
 	}
 }
+
+// As opcoes da semelhanca erradas param antes de conferir a turma, com o motivo.
+TEST(professor, opcoes_da_semelhanca_erradas_param_antes)
+{
+	std::string turma = pasta_nova("turma_das_opcoes");
+	struct caso {
+		const char *opcoes;
+		const char *mensagem;
+	} casos[] = {
+		{"--modelo '" FONTES_DO_PROJETO "'", "--modelo e --limiar são da --semelhanca"},
+		{"--limiar 70", "--modelo e --limiar são da --semelhanca"},
+		{"--semelhanca --modelo /nao/existe", "o modelo /nao/existe não é uma pasta"},
+		{"--semelhanca --limiar 0", "opção desconhecida, ou sem o seu valor: --limiar"},
+		{"--semelhanca --limiar 101", "opção desconhecida, ou sem o seu valor: --limiar"},
+	};
+	for (const caso &c : casos) {
+		SCOPED_TRACE(c.opcoes);
+		std::string erro;
+		resultado_confere r =
+			roda_confere(std::string(c.opcoes) + " '" + turma + "'", "", "", &erro);
+		EXPECT_EQ(r.status, 2);
+		EXPECT_EQ(r.relatorio, "");
+		EXPECT_NE(erro.find(c.mensagem), std::string::npos) << erro;
+	}
+}
