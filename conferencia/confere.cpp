@@ -25,6 +25,7 @@
 #include "guarda.h"
 #include "isolamento.h"
 #include "julgamento.h"
+#include "casos.h"
 #include "pagina_da_turma.h"
 #include "processo.h"
 #include "planilha.h"
@@ -52,6 +53,7 @@ static const char *const uso =
 	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
 	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
 	"  --resumo            mostra só a matriz de notas\n"
+	"  --programa NOME     confere só este dos seis programas (repita para mais de um)\n"
 	"  --devolutiva PASTA  escreve em PASTA um arquivo NOME.txt por aluno, para ele ler\n"
 	"  --csv ARQ           escreve as notas da turma em CSV\n"
 	"  --json ARQ          escreve tudo o que o relatório sabe em JSON\n"
@@ -84,6 +86,7 @@ struct opcoes {
 	std::string html;
 	opcoes_de_semelhanca semelhanca;
 	std::vector<std::string> pastas;
+	std::vector<std::string> programas; // os que se conferem; vazio: os seis
 };
 
 // O valor de uma opcao que o pede; falso se ele falta.
@@ -108,7 +111,14 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		o->relatorio.detalhes = true;
 	else if (a == "--resumo")
 		o->relatorio.resumo = true;
-	else if (a == "--devolutiva")
+	else if (a == "--programa") {
+		if (!valor_de(argc, argv, i, &v) ||
+		    std::find(todos_os_programas.begin(), todos_os_programas.end(), v) ==
+			    todos_os_programas.end())
+			return false;
+		if (std::find(o->programas.begin(), o->programas.end(), v) == o->programas.end())
+			o->programas.push_back(v);
+	} else if (a == "--devolutiva")
 		return valor_de(argc, argv, i, &o->devolutiva);
 	else if (a == "--csv")
 		return valor_de(argc, argv, i, &o->csv);
@@ -178,7 +188,12 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			std::fputs(uso, stdout);
 			return status_passou;
 		}
-		if (!le_opcao(argc, argv, &i, o)) {
+		if (a == "--programa" && !le_opcao(argc, argv, &i, o)) {
+			std::fprintf(stderr, "confere: --programa pede um dos seis: %s\n",
+				     junta(todos_os_programas).c_str());
+			return status_erro;
+		}
+		if (a != "--programa" && !le_opcao(argc, argv, &i, o)) {
 			std::fprintf(stderr,
 				     "confere: opção desconhecida, ou sem o seu valor: %s\n%s",
 				     nome_visivel(a).c_str(), uso);
@@ -211,8 +226,8 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 	return -1;
 }
 
-// A largura da tela, para cortar as linhas dos detalhes: a do terminal, ou a do COLUMNS. Num
-// arquivo, sem nenhuma das duas, nada se corta.
+// A largura da tela, em que o relatorio cabe: a do COLUMNS, ou a do terminal. Num arquivo,
+// sem nenhuma das duas, a padrao.
 static size_t largura_da_tela()
 {
 	struct winsize w = {};
@@ -368,14 +383,26 @@ static int confere(void *dados)
 	// O que o professor deu vira alunos; os fontes deles, executaveis.
 	turma_entregue entregue = le_entregas(o.pastas);
 	if (!entregue.erro.empty()) {
-		std::fprintf(stderr, "confere: zip recusado, nada foi conferido: %s\n",
-			     entregue.erro.c_str());
+		std::fprintf(stderr, "confere: %s\n", entregue.erro.c_str());
 		descarta_entregas(&entregue);
 		return status_erro;
 	}
+	o.relatorio.ignorados = entregue.ignorados;
 	std::vector<aluno> lidos;
-	for (const entrega &e : entregue.alunos)
-		lidos.push_back(le_aluno(e));
+	for (const entrega &e : entregue.alunos) {
+		aluno a = le_aluno(e);
+		if (!o.programas.empty())
+			a.programas.erase(std::remove_if(a.programas.begin(), a.programas.end(),
+							 [&](const programa_achado &p) {
+								 return std::find(
+										o.programas.begin(),
+										o.programas.end(),
+										p.programa) ==
+									o.programas.end();
+							 }),
+					  a.programas.end());
+		lidos.push_back(a);
+	}
 	turma_compilada compilada = compila_turma(lidos, o.compilacao);
 	if (!compilada.erro.empty()) {
 		std::fprintf(stderr, "confere: %s\n", compilada.erro.c_str());

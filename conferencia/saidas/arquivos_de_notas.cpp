@@ -74,10 +74,17 @@ std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, doub
 			aluno["nota"] = nota_do_aluno(a, maxima);
 		lista.push_back(aluno);
 	}
+	json turma = json::array();
+	for (const comportamento_na_turma &c : o_que_a_turma_fez(alunos))
+		turma.push_back({{"programa", c.programa},
+				 {"comportamento", c.comportamento},
+				 {"conferidos", c.conferidos},
+				 {"falharam", c.falharam}});
 	json r = {{"formato", "confere-resultados"},
 		  {"versao", 1},
 		  {"nota_maxima", maxima},
-		  {"alunos", lista}};
+		  {"alunos", lista},
+		  {"o_que_a_turma_fez", turma}};
 	if (semelhanca != nullptr && semelhanca->pedida) {
 		json pares = json::array();
 		for (const par_semelhante &p : semelhanca->pares)

@@ -13,7 +13,8 @@
 std::string csv_das_notas(const std::vector<resultado_aluno> &alunos, double maxima);
 
 // Tudo o que o relatorio sabe: alunos, programas, comportamentos, casos, vereditos, notas
-// e tempos, e os pares de fontes semelhantes, quando se compararam. O esquema esta no README.
+// e tempos, quantos alunos falharam em cada comportamento, e os pares de fontes semelhantes,
+// quando se compararam. O esquema esta na documentacao.
 std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, double maxima,
 				const semelhanca_da_turma *semelhanca = nullptr);
 
