@@ -428,7 +428,8 @@ static int confere(void *dados)
 	o.relatorio.largura = largura_da_tela();
 	std::fputs(relatorio(alunos, o.relatorio).c_str(), stdout);
 	if (semelhanca.pedida)
-		std::fputs(secao_de_semelhanca(semelhanca, alunos).c_str(), stdout);
+		std::fputs(secao_de_semelhanca(semelhanca, alunos, o.relatorio.largura).c_str(),
+			   stdout);
 	int pior = status_passou;
 	for (const resultado_aluno &a : alunos) {
 		int status = !a.erro.empty() || !achou_algum(a) ? status_erro

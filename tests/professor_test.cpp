@@ -202,7 +202,8 @@ static std::set<std::string> pares_do_json(const std::string &texto)
 	return r;
 }
 
-// Uma conferencia da turma inteira, com tudo o que o professor leva de volta ao Moodle.
+// Uma conferencia da turma inteira, com tudo o que o professor leva de volta ao Moodle, o
+// relatorio na largura padrao.
 TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 {
 	PULA_SEM_ISOLAMENTO();
@@ -217,7 +218,7 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 		"--devolutiva '" + saidas + "/devolutivas' --devolutiva-zip '" + saidas +
 			"/devolutivas.zip' --semelhanca --json '" + saidas +
 			"/turma.json' --html '" + saidas + "/turma.html' '" + turma + "'",
-		"XDG_CACHE_HOME='" + cache + "'", "", &erro);
+		"COLUMNS= XDG_CACHE_HOME='" + cache + "'", "", &erro);
 	EXPECT_EQ(r.status, 1) << r.relatorio << erro;
 
 	// Cada aluno, achado pelo Moodle pelo nome da pasta no zip, recebe a sua devolutiva.
@@ -247,8 +248,9 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 	};
 	EXPECT_EQ(pares_do_json(le(saidas + "/turma.json")), esperados);
 	EXPECT_NE(r.relatorio.find("Fontes semelhantes"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("maiusculas_simples: Ana Maria (100%, maiusculas_simples.cpp) "
-				   "e José da Silva Araújo (100%, maiusculas_simples.cpp)"),
+	// Na largura padrao, o par quebra depois do primeiro aluno.
+	EXPECT_NE(r.relatorio.find("  maiusculas_simples: Ana Maria (100%, maiusculas_simples.cpp) "
+				   "e José da Silva\n    Araújo (100%, maiusculas_simples.cpp)\n"),
 		  std::string::npos)
 		<< r.relatorio;
 
