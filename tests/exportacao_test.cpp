@@ -17,16 +17,9 @@
 #include <vector>
 
 #include "casos.h"
+#include "confere_comum.h"
 #include "exportacao.h"
 #include "processo.h"
-
-static std::string le_arquivo(const std::string &caminho)
-{
-	std::ifstream f(caminho, std::ios::binary);
-	std::stringstream s;
-	s << f.rdbuf();
-	return s.str();
-}
 
 static std::set<std::string> arquivos_em(const std::string &pasta)
 {
@@ -60,8 +53,8 @@ TEST(exportacao, pares_batem_com_as_tabelas_e_se_reproduzem)
 			std::string base = nome_do_par(++numero, c);
 			esperados.insert(base + ".in");
 			esperados.insert(base + ".out");
-			std::string entrada = le_arquivo(pasta + "/" + base + ".in");
-			std::string saida = le_arquivo(pasta + "/" + base + ".out");
+			std::string entrada = le(pasta + "/" + base + ".in");
+			std::string saida = le(pasta + "/" + base + ".out");
 			EXPECT_EQ(entrada, c.entrada);
 			EXPECT_EQ(saida, c.saida);
 
@@ -176,8 +169,7 @@ TEST(exportacao, vpl_bate_com_as_tabelas)
 {
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
-		std::string texto =
-			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
+		std::string texto = le(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
 		std::vector<caso_vpl> lidos = le_casos_vpl(texto);
 		std::vector<caso> tabela = casos_de(p);
 		size_t k = 0;
@@ -278,8 +270,7 @@ static bool casa_no_vpl(const caso_vpl &v, const std::string &esperada, const st
 TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 {
 	for (const std::string &p : todos_os_programas) {
-		std::string texto =
-			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
+		std::string texto = le(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
 		std::vector<caso> tabela = casos_de(p);
 		for (const caso_vpl &v : le_casos_vpl(texto)) {
 			SCOPED_TRACE(p + ": " + v.nome);
@@ -323,7 +314,7 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 		c.nome_do_arquivo = std::string("aluno_") + a.alvo;
 		usa_configuracao(c);
 		std::string texto =
-			le_arquivo(std::string(CASOS_EXPORTADOS) + "/vpl/" + a.programa + ".cases");
+			le(std::string(CASOS_EXPORTADOS) + "/vpl/" + a.programa + ".cases");
 		int falhas = 0;
 		for (const caso_vpl &v : le_casos_vpl(texto)) {
 			execucao e = como_o_vpl(a.programa, v.entrada);
@@ -361,7 +352,7 @@ static std::string faixas(const std::vector<int> &numeros)
 // pares o aluno pode escolher outro jeito e estar certo.
 TEST(exportacao, documentacao_lista_os_pares_com_escolhas)
 {
-	std::string pagina = le_arquivo(std::string(PASTA_DO_PROJETO) + "/docs/exportacao.md");
+	std::string pagina = le(std::string(PASTA_DO_PROJETO) + "/docs/exportacao.md");
 	for (const std::string &p : todos_os_programas) {
 		std::vector<int> com_escolha;
 		int numero = 0;

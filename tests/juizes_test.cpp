@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "casos.h"
+#include "confere_comum.h"
 #include "exportacao.h"
 #include "processo.h"
 
@@ -53,60 +54,6 @@ static std::string aspas(const std::string &texto)
 	for (char c : texto)
 		r += c == '\'' ? std::string("'\\''") : std::string(1, c);
 	return r + "'";
-}
-
-static std::string le_arquivo(const std::string &caminho)
-{
-	std::ifstream f(caminho, std::ios::binary);
-	std::stringstream s;
-	s << f.rdbuf();
-	return s.str();
-}
-
-static void escreve(const std::string &caminho, const std::string &bytes, mode_t modo = 0644)
-{
-	std::ofstream f(caminho, std::ios::binary);
-	f << bytes;
-	f.close();
-	chmod(caminho.c_str(), modo);
-}
-
-static bool existe(const std::string &caminho)
-{
-	struct stat s;
-	return stat(caminho.c_str(), &s) == 0;
-}
-
-// As pastas destes testes ficam no /tmp, uma raiz por processo, apagada no fim.
-static std::string raiz()
-{
-	static std::string r;
-	if (r.empty()) {
-		std::string modelo = "/tmp/juizes-testes-XXXXXX";
-		if (mkdtemp(modelo.data()) != nullptr)
-			r = modelo;
-		chmod(r.c_str(), 0755);
-	}
-	return r;
-}
-
-class apaga_a_raiz : public testing::Environment
-{
-      public:
-	void TearDown() override
-	{
-		EXPECT_EQ(std::system(("rm -rf " + aspas(raiz())).c_str()), 0);
-	}
-};
-
-static const testing::Environment *const apaga =
-	testing::AddGlobalTestEnvironment(new apaga_a_raiz);
-
-static std::string pasta_nova(const std::string &nome)
-{
-	std::string p = raiz() + "/" + nome;
-	EXPECT_EQ(std::system(("rm -rf " + aspas(p) + " && mkdir -p " + aspas(p)).c_str()), 0);
-	return p;
 }
 
 static std::string exportado(const std::string &caminho)
@@ -341,7 +288,7 @@ TEST(boca, pacote_tem_a_estrutura_do_formato)
 		// O zip leva o conteudo da pasta do pacote, e nao a pasta.
 		ASSERT_TRUE(tem.count("description/problem.info")) << zip;
 		std::map<std::string, std::string> info =
-			le_ini(le_arquivo(pacote + "/description/problem.info"));
+			le_ini(le(pacote + "/description/problem.info"));
 		EXPECT_EQ(info["basename"], p);
 		EXPECT_FALSE(info["fullname"].empty());
 		EXPECT_TRUE(tem.count("description/" + info["descfile"])) << info["descfile"];
@@ -350,7 +297,7 @@ TEST(boca, pacote_tem_a_estrutura_do_formato)
 			for (const char *script : {"limits", "compile", "run", "compare"}) {
 				std::string a = std::string(script) + "/" + l;
 				ASSERT_TRUE(tem.count(a)) << a;
-				EXPECT_TRUE(comeca(le_arquivo(pacote + "/" + a), "#!/bin/")) << a;
+				EXPECT_TRUE(comeca(le(pacote + "/" + a), "#!/bin/")) << a;
 				EXPECT_EQ(access((pacote + "/" + a).c_str(), X_OK), 0) << a;
 			}
 			// O BOCA roda cada limits na sua pasta: quatro numeros, e status 0.
@@ -373,27 +320,17 @@ TEST(boca, pacote_tem_a_estrutura_do_formato)
 			EXPECT_EQ(entradas[k], e.nome);
 			EXPECT_EQ(entradas[k].find('.'), std::string::npos);
 			EXPECT_TRUE(tem.count("output/" + e.nome));
-			EXPECT_EQ(le_arquivo(pacote + "/input/" + e.nome), e.c.entrada);
-			EXPECT_EQ(le_arquivo(pacote + "/output/" + e.nome), saida_no_boca(e.c));
+			EXPECT_EQ(le(pacote + "/input/" + e.nome), e.c.entrada);
+			EXPECT_EQ(le(pacote + "/output/" + e.nome), saida_no_boca(e.c));
 		}
 		size_t saidas = 0;
 		for (const std::string &a : arquivos)
 			saidas += comeca(a, "output/") ? 1 : 0;
 		EXPECT_EQ(saidas, entradas.size());
-		EXPECT_NE(le_arquivo(pacote + "/description/problem.info")
+		EXPECT_NE(le(pacote + "/description/problem.info")
 				  .find("; Ficaram de fora " + std::to_string(total_de_fora(s)) +
 					" casos"),
 			  std::string::npos);
-	}
-}
-
-TEST(boca, reproduz_os_casos_como_o_autojudge)
-{
-	for (const std::string &p : todos_os_programas) {
-		SCOPED_TRACE(p);
-		std::vector<veredito> v = julga_no_boca(p, caminho_do_programa(p));
-		EXPECT_EQ(v.size(), seleciona(p, fora_do_boca).dentro.size());
-		EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
 	}
 }
 
@@ -590,14 +527,14 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 		// O formato legado nao tem limite de tempo no problem.yaml: o DOMjudge o le do
 		// .timelimit.
 		std::map<std::string, std::string> yaml =
-			le_problem_yaml(le_arquivo(pacote + "/problem.yaml"));
+			le_problem_yaml(le(pacote + "/problem.yaml"));
 		for (const auto &kv : yaml)
 			EXPECT_TRUE(chaves.count(kv.first)) << "chave desconhecida: " << kv.first;
 		EXPECT_FALSE(yaml["name"].empty());
 		EXPECT_EQ(yaml["validation"], "default");
 		EXPECT_EQ(yaml["validator_flags"], "case_sensitive space_change_sensitive");
-		EXPECT_TRUE(std::regex_match(le_arquivo(pacote + "/.timelimit"),
-					     std::regex("[1-9][0-9]*\n")));
+		EXPECT_TRUE(
+			std::regex_match(le(pacote + "/.timelimit"), std::regex("[1-9][0-9]*\n")));
 		EXPECT_TRUE(existe(pacote + "/input_validators/valida_entrada.cpp"));
 
 		std::map<std::string, int> pares; // base do nome -> .in e .ans vistos
@@ -610,7 +547,7 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 					<< parte;
 			// Uma entrada que nao e texto do formato o verifyproblem so avisa.
 			if (a.size() < 3 || a.substr(a.size() - 3) != ".in")
-				EXPECT_TRUE(texto_do_formato(le_arquivo(pacote + "/" + a)));
+				EXPECT_TRUE(texto_do_formato(le(pacote + "/" + a)));
 			if (!comeca(a, "data/"))
 				continue;
 			EXPECT_TRUE(comeca(a, "data/sample/") || comeca(a, "data/secret/"));
@@ -620,8 +557,7 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 			pares[a.substr(0, ponto)] += ext == ".in" ? 1 : 2;
 		}
 		EXPECT_TRUE(existe(pacote + "/problem_statement/problem.pt.tex"));
-		EXPECT_NE(le_arquivo(pacote + "/problem_statement/problem.pt.tex")
-				  .find("\\problemname{"),
+		EXPECT_NE(le(pacote + "/problem_statement/problem.pt.tex").find("\\problemname{"),
 			  std::string::npos);
 		selecao s = seleciona(p, fora_do_kattis);
 		EXPECT_EQ(pares.size(), s.dentro.size());
@@ -632,10 +568,10 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 		for (const caso_exportado &e : s.dentro) {
 			std::string base = pacote + "/data/" +
 					   (&e == &s.dentro[0] ? "sample/" : "secret/") + e.nome;
-			EXPECT_EQ(le_arquivo(base + ".in"), e.c.entrada) << e.nome;
-			EXPECT_EQ(le_arquivo(base + ".ans"), e.c.saida) << e.nome;
+			EXPECT_EQ(le(base + ".in"), e.c.entrada) << e.nome;
+			EXPECT_EQ(le(base + ".ans"), e.c.saida) << e.nome;
 		}
-		EXPECT_NE(le_arquivo(pacote + "/problem.yaml")
+		EXPECT_NE(le(pacote + "/problem.yaml")
 				  .find("# Ficaram de fora " + std::to_string(total_de_fora(s)) +
 					" casos"),
 			  std::string::npos);
@@ -719,8 +655,7 @@ static std::vector<veredito> julga_no_kattis(const std::string &programa,
 	std::vector<veredito> r;
 	std::string zip = exportado("kattis/" + nome_curto_kattis(programa) + ".zip");
 	std::string pacote = extrai(zip);
-	std::string opcoes =
-		le_problem_yaml(le_arquivo(pacote + "/problem.yaml"))["validator_flags"];
+	std::string opcoes = le_problem_yaml(le(pacote + "/problem.yaml"))["validator_flags"];
 	std::vector<std::string> arquivos = arquivos_do_zip(zip);
 	std::set<std::string> ordem(arquivos.begin(), arquivos.end());
 	for (const std::string &a : ordem) {
@@ -731,8 +666,7 @@ static std::vector<veredito> julga_no_kattis(const std::string &programa,
 				aspas(base + ".in") + " 2>/dev/null");
 		veredito v;
 		v.caso = a;
-		v.passou = s.status == 0 &&
-			   validador_padrao(le_arquivo(base + ".ans"), s.saida, opcoes);
+		v.passou = s.status == 0 && validador_padrao(le(base + ".ans"), s.saida, opcoes);
 		// O default_validator do problemtools, se foi dado, julga tambem: 42 e aceito.
 		std::string real = juiz_do_ambiente("JUIZES_VALIDADOR_PADRAO");
 		if (!real.empty()) {
@@ -809,16 +743,6 @@ TEST(kattis, validador_de_entrada_aceita_as_entradas_e_recusa_o_resto)
 	}
 }
 
-TEST(kattis, reproduz_os_casos_com_o_validador_padrao)
-{
-	for (const std::string &p : todos_os_programas) {
-		SCOPED_TRACE(p);
-		std::vector<veredito> v = julga_no_kattis(p, caminho_do_programa(p));
-		EXPECT_EQ(v.size(), seleciona(p, fora_do_kattis).dentro.size());
-		EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
-	}
-}
-
 // ---------------------------------------------------------------------------------------
 // GitHub Classroom
 
@@ -867,10 +791,10 @@ TEST(classroom, arquivos_tem_o_formato_dos_corretores)
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		nlohmann::json j = nlohmann::json::parse(
-			le_arquivo(exportado("classroom/" + p + "/autograding.json")));
+			le(exportado("classroom/" + p + "/autograding.json")));
 		ASSERT_TRUE(j.contains("tests") && j["tests"].is_array());
-		std::vector<std::map<std::string, std::string>> passos = passos_do_workflow(
-			le_arquivo(exportado("classroom/" + p + "/classroom.yml")));
+		std::vector<std::map<std::string, std::string>> passos =
+			passos_do_workflow(le(exportado("classroom/" + p + "/classroom.yml")));
 		selecao s = seleciona(p, fora_do_classroom);
 		ASSERT_EQ(j["tests"].size(), s.dentro.size());
 		// O checkout, um passo por caso e o que relata a nota.
@@ -909,7 +833,7 @@ TEST(classroom, arquivos_tem_o_formato_dos_corretores)
 				EXPECT_EQ(t["output"], "[" + saida_no_boca(s.dentro[k].c) + "]");
 			ids += (ids.empty() ? "" : ",") + w["id"];
 		}
-		std::string workflow = le_arquivo(exportado("classroom/" + p + "/classroom.yml"));
+		std::string workflow = le(exportado("classroom/" + p + "/classroom.yml"));
 		EXPECT_NE(workflow.find("        runners: " + ids + "\n"), std::string::npos);
 		EXPECT_NE(workflow.find("# Ficaram de fora " + std::to_string(total_de_fora(s)) +
 					" casos"),
@@ -939,18 +863,6 @@ static std::vector<veredito> julga_no_classroom(const std::string &programa,
 	return r;
 }
 
-TEST(classroom, reproduz_os_casos_nos_dois_corretores)
-{
-	PULA_SEM_NODE();
-	for (const std::string &p : todos_os_programas) {
-		SCOPED_TRACE(p);
-		std::vector<veredito> v = julga_no_classroom(p, caminho_do_programa(p));
-		// Cada caso, uma vez em cada corretor.
-		EXPECT_EQ(v.size(), 2 * seleciona(p, fora_do_classroom).dentro.size());
-		EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
-	}
-}
-
 // O setup do primeiro caso compila o fonte do aluno com os modulos que ficam ao lado dele,
 // como o confere: o programa do projeto, com o main no arquivo do nome do programa, liga e
 // passa; um fonte com outro main ao lado nao entra na ligacao.
@@ -969,8 +881,8 @@ TEST(classroom, setup_compila_o_programa_com_os_modulos_ao_lado)
 				      .c_str()),
 		  0);
 	escreve(pasta + "/rascunho.cpp", "int main() { return 1; }\n");
-	nlohmann::json j = nlohmann::json::parse(
-		le_arquivo(exportado("classroom/" + p + "/autograding.json")));
+	nlohmann::json j =
+		nlohmann::json::parse(le(exportado("classroom/" + p + "/autograding.json")));
 	rodada r = roda("cd " + aspas(pasta) + " && sh -c " +
 			aspas(j["tests"][0]["setup"].get<std::string>()) + " 2>&1");
 	ASSERT_EQ(r.status, 0) << r.saida;
@@ -1086,7 +998,7 @@ TEST(coderunner, questao_tem_todos_os_campos_de_cada_caso)
 {
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
-		std::string xml = le_arquivo(exportado("coderunner/" + p + ".xml"));
+		std::string xml = le(exportado("coderunner/" + p + ".xml"));
 		EXPECT_TRUE(comeca(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
 		EXPECT_NE(xml.find("<question type=\"coderunner\">"), std::string::npos);
 		EXPECT_NE(xml.find("<coderunnertype>cpp_program</coderunnertype>"),
@@ -1182,7 +1094,7 @@ static std::vector<veredito> julga_no_coderunner(const std::string &programa,
 	std::string pasta = pasta_nova("coderunner_" + programa);
 	int n = 0;
 	for (const caso_coderunner &c :
-	     casos_do_xml(le_arquivo(exportado("coderunner/" + programa + ".xml")))) {
+	     casos_do_xml(le(exportado("coderunner/" + programa + ".xml")))) {
 		std::string entrada = pasta + "/stdin" + std::to_string(++n);
 		escreve(entrada, c.campos.at("stdin"));
 		rodada s = roda("timeout -s KILL 10 " + aspas(executavel) + " <" + aspas(entrada) +
@@ -1198,13 +1110,36 @@ static std::vector<veredito> julga_no_coderunner(const std::string &programa,
 	return r;
 }
 
-TEST(coderunner, reproduz_os_casos_com_a_comparacao_exata)
+// Cada corretor que compara a saida com a dele: como ele julga um programa, quantas vezes cada
+// caso e julgado (o Classroom tem dois corretores) e o que fica de fora dele.
+struct corretor_que_reproduz {
+	const char *nome;
+	std::vector<veredito> (*julga)(const std::string &programa, const std::string &executavel);
+	std::string (*fora)(const std::string &programa, const caso &c);
+	size_t vereditos_por_caso;
+	bool precisa_do_node;
+};
+
+static const corretor_que_reproduz corretores[] = {
+	{"boca", julga_no_boca, fora_do_boca, 1, false},
+	{"kattis", julga_no_kattis, fora_do_kattis, 1, false},
+	{"classroom", julga_no_classroom, fora_do_classroom, 2, true},
+	{"coderunner", julga_no_coderunner, fora_do_coderunner, 1, false},
+};
+
+// Os programas do projeto passam em cada caso exportado, como cada corretor o julga.
+TEST(juizes, cada_corretor_reproduz_os_casos)
 {
-	for (const std::string &p : todos_os_programas) {
-		SCOPED_TRACE(p);
-		std::vector<veredito> v = julga_no_coderunner(p, caminho_do_programa(p));
-		EXPECT_EQ(v.size(), seleciona(p, fora_do_coderunner).dentro.size());
-		EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
+	for (const corretor_que_reproduz &c : corretores) {
+		if (c.precisa_do_node && !tem_node())
+			continue;
+		for (const std::string &p : todos_os_programas) {
+			SCOPED_TRACE(std::string(c.nome) + ": " + p);
+			std::vector<veredito> v = c.julga(p, caminho_do_programa(p));
+			EXPECT_EQ(v.size(),
+				  c.vereditos_por_caso * seleciona(p, c.fora).dentro.size());
+			EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
+		}
 	}
 }
 
@@ -1233,7 +1168,7 @@ static double nota_no_vpl(const std::string &avaliador, const std::string &progr
 {
 	static int vezes = 0;
 	std::string pasta = pasta_nova("vpl_" + std::to_string(++vezes));
-	std::string casos = le_arquivo(exportado("vpl/" + programa + ".cases"));
+	std::string casos = le(exportado("vpl/" + programa + ".cases"));
 	std::smatch tempo;
 	EXPECT_TRUE(std::regex_search(casos, tempo, std::regex("em pelo menos ([0-9]+) s")));
 	escreve(pasta + "/evaluate.cases", casos);
