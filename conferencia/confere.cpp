@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "arquivos_de_notas.h"
 #include "compilacao.h"
 #include "devolutiva.h"
@@ -26,6 +27,7 @@
 #include "planilha.h"
 #include "relatorio.h"
 #include "resultado.h"
+#include "turma.h"
 #include "texto.h"
 
 // Status do confere: todos passaram, algum falhou, ou nao deu para conferir.
@@ -162,217 +164,6 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 	return -1;
 }
 
-// O tempo total de um programa e de uma pasta: um correto gasta poucos segundos.
-constexpr long orcamento_programa_ms = 60000;
-constexpr long orcamento_pasta_ms = 180000;
-
-// A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas,
-// e a das construcoes a mais dos que vieram do fonte.
-struct pasta_preparada {
-	std::string copia;            // vazia: os programas rodam da propria pasta
-	bool com_sanitizador = false; // algum programa dela traz um sanitizador
-	std::string extras;           // a copia da pasta das construcoes a mais, se ha
-	std::string origem;           // a pasta copiada: a do aluno, ou a dos compilados
-};
-
-// Um programa de um aluno a conferir num processo proprio.
-struct tarefa {
-	size_t aluno;
-	size_t programa;
-	std::string arquivo;
-	construcoes_extras extras; // vazias: o programa veio executavel
-	pid_t pid = -1;
-	FILE *resultado = nullptr;
-};
-
-static std::string le_tudo(FILE *f)
-{
-	std::string texto;
-	char buf[4096];
-	size_t n;
-
-	std::rewind(f);
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-		texto.append(buf, n);
-	std::fclose(f);
-	return texto;
-}
-
-// O resultado de um programa antes de rodar: ausente, com nome proximo, que nao roda ou que
-// nao compilou; verdadeiro se ele vai ser conferido.
-static bool antes_de_rodar(const programa_achado &p, const programa_compilado &k, const opcoes &o,
-			   resultado_programa *rp)
-{
-	rp->programa = p.programa;
-	rp->arquivo = p.arquivo;
-	if (p.tem_fonte)
-		rp->fonte = p.arquivo;
-	if (p.arquivo.empty()) {
-		rp->estado = situacao::ausente;
-		return false;
-	}
-	if (p.nome_proximo && !o.aceita_nomes) {
-		rp->estado = situacao::ausente;
-		rp->aviso = "achado só com um nome próximo, " + visivel(p.arquivo) +
-			    ": renomeie o arquivo para " + p.programa +
-			    (p.tem_fonte ? p.arquivo.substr(p.arquivo.rfind('.')) : "") +
-			    ", ou confira com --aceita-nomes";
-		return false;
-	}
-	if (p.nome_proximo)
-		rp->aviso = "conferido com o nome próximo " + visivel(p.arquivo);
-	if (!p.executavel_ignorado.empty())
-		rp->aviso += std::string(rp->aviso.empty() ? "" : "; ") + "o fonte venceu: o " +
-			     "executável " + visivel(p.executavel_ignorado) +
-			     ", que veio junto, não foi usado";
-	if (p.tem_fonte && !k.compilou) {
-		rp->estado = situacao::nao_compilou;
-		rp->problema = k.erros;
-		return false;
-	}
-	rp->avisos_do_compilador = k.avisos;
-	if (!p.problema.empty()) {
-		rp->estado = situacao::nao_executavel;
-		rp->problema = p.problema;
-		return false;
-	}
-	return true;
-}
-
-// O que cada aluno entregou: os fontes compilados, resultados ja prontos para o que nao
-// roda, as tarefas e, isolado, a copia da pasta de cada um.
-static std::vector<resultado_aluno> prepara(const opcoes &o, const std::vector<aluno> &lidos,
-					    const turma_compilada &compilada,
-					    std::vector<tarefa> *tarefas,
-					    std::vector<pasta_preparada> *preparadas)
-{
-	std::vector<resultado_aluno> alunos;
-	for (size_t k = 0; k < lidos.size(); k++) {
-		aluno a = lidos[k];
-		const aluno_compilado &ac = compilada.alunos[k];
-		pasta_preparada preparada;
-		preparada.origem = ac.pasta;
-		std::string extras;
-		for (const programa_compilado &p : ac.programas)
-			if (p.compilou)
-				extras = p.extras.pasta;
-		if (a.erro.empty() && o.isolado) {
-			preparada.copia = prepara_pasta_do_aluno(ac.pasta, &a.erro);
-			preparada.com_sanitizador =
-				!preparada.copia.empty() && tem_sanitizador(preparada.copia);
-			if (a.erro.empty() && !extras.empty())
-				preparada.extras = prepara_pasta_do_aluno(extras, &a.erro);
-		}
-		preparadas->push_back(preparada);
-		resultado_aluno r;
-		r.nome = a.nome;
-		r.participante = a.participante;
-		r.pasta = a.mostrada;
-		r.erro = a.erro;
-		r.avisos = a.avisos;
-		for (size_t p = 0; p < a.programas.size(); p++) {
-			resultado_programa rp;
-			const programa_compilado &pc = ac.programas[p];
-			if (antes_de_rodar(a.programas[p], pc, o, &rp) && a.erro.empty()) {
-				tarefa t{alunos.size(),
-					 r.programas.size(),
-					 pc.compilou ? a.programas[p].programa : rp.arquivo,
-					 {}};
-				if (pc.compilou) {
-					t.extras = pc.extras;
-					if (o.isolado)
-						t.extras.pasta = preparada.extras;
-				}
-				tarefas->push_back(t);
-			}
-			r.programas.push_back(rp);
-		}
-		alunos.push_back(r);
-	}
-	return alunos;
-}
-
-// No processo filho: confere um programa e deixa o resultado no arquivo.
-[[noreturn]] static void confere_tarefa(const tarefa &t, const resultado_aluno &a,
-					const pasta_preparada &p, bool isolado)
-{
-	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
-	configuracao c = configuracao_da_suite();
-	c.pasta = p.copia.empty() ? p.origem : p.copia;
-	c.com_sanitizador = p.com_sanitizador;
-	c.sem_sobreviventes = true;
-	c.orcamento_programa_ms = orcamento_programa_ms;
-	c.orcamento_pasta_ms = orcamento_programa_ms;
-	c.lancador = "";
-	c.sufixo = "";
-	c.windows = false;
-	c.isolado = isolado;
-	c.so_regras = true;
-	c.limite_ms = limite_confere_ms;
-	c.maximo_saida = maximo_saida_confere;
-	c.nome_do_arquivo = t.arquivo;
-	usa_configuracao(c);
-	resultado_programa r = julga_programa(a.programas[t.programa].programa,
-					      t.extras.pasta.empty() ? nullptr : &t.extras);
-	r.arquivo = a.programas[t.programa].arquivo;
-	r.aviso = a.programas[t.programa].aviso;
-	r.fonte = a.programas[t.programa].fonte;
-	r.avisos_do_compilador = a.programas[t.programa].avisos_do_compilador;
-	larga_os_porteiros();
-	std::string texto = em_texto(r);
-	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
-	std::fflush(t.resultado);
-	_exit(0);
-}
-
-// Cada programa de cada aluno num processo proprio, tantos ao mesmo tempo quantos nucleos e
-// quantos a memoria livre comporta. Uma pasta que ja gastou o seu tempo nao comeca outro.
-static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_aluno> *alunos,
-			 const std::vector<pasta_preparada> &preparadas, bool isolado)
-{
-	size_t ao_mesmo_tempo = pastas_ao_mesmo_tempo();
-	size_t proxima = 0;
-	size_t rodando = 0;
-	std::vector<long> gasto(alunos->size(), 0);
-
-	std::fflush(stdout);
-	while (proxima < tarefas->size() || rodando > 0) {
-		while (proxima < tarefas->size() && rodando < ao_mesmo_tempo) {
-			tarefa &t = (*tarefas)[proxima++];
-			if (gasto[t.aluno] >= orcamento_pasta_ms) {
-				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
-				r.estado = situacao::travou;
-				r.problema = "não rodou: a pasta já gastou " +
-					     std::to_string(orcamento_pasta_ms / 1000) + " s";
-				continue;
-			}
-			t.resultado = std::tmpfile();
-			if (t.resultado == nullptr)
-				return false;
-			t.pid = fork();
-			if (t.pid == 0)
-				confere_tarefa(t, (*alunos)[t.aluno], preparadas[t.aluno], isolado);
-			rodando++;
-		}
-		if (rodando == 0)
-			continue;
-		int estado = 0;
-		pid_t pid = wait(&estado);
-		for (tarefa &t : *tarefas)
-			if (t.pid == pid && pid > 0) {
-				rodando--;
-				t.pid = -1;
-				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
-				if (!de_texto(le_tudo(t.resultado), &r)) {
-					r.estado = situacao::falhou;
-					r.problema = "a conferência deste programa parou no meio";
-				}
-				gasto[t.aluno] += r.duracao_ms;
-			}
-	}
-	return true;
-}
-
 // A largura da tela, para cortar as linhas dos detalhes: a do terminal, ou a do COLUMNS. Num
 // arquivo, sem nenhuma das duas, nada se corta.
 static size_t largura_da_tela()
@@ -385,29 +176,6 @@ static size_t largura_da_tela()
 	if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0)
 		return w.ws_col;
 	return 0;
-}
-
-static bool grava(const std::string &caminho, const std::string &texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-	return std::fclose(f) == 0 && ok;
-}
-
-static bool le_arquivo(const std::string &caminho, std::string *texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "rb");
-	if (f == nullptr)
-		return false;
-	char buf[65536];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-		texto->append(buf, n);
-	bool ok = !std::ferror(f);
-	std::fclose(f);
-	return ok;
 }
 
 // Um nome de arquivo para cada aluno, sem barras nem bytes de controle, sem repetir.
@@ -442,7 +210,7 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 		return false;
 	}
 	std::string destino = caminho_preenchido(caminho);
-	if (!grava(destino, p.texto)) {
+	if (!grava_arquivo(destino, p.texto)) {
 		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 			     nome_visivel(destino).c_str(), std::strerror(errno));
 		return false;
@@ -479,7 +247,7 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 				continue;
 			std::string caminho =
 				o.devolutiva + "/" + arquivo_do_aluno(nome_do_aluno(a), &usados);
-			if (!grava(caminho, devolutiva(a, maxima))) {
+			if (!grava_arquivo(caminho, devolutiva(a, maxima))) {
 				std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 					     nome_visivel(caminho).c_str(), std::strerror(errno));
 				ok = false;
@@ -491,7 +259,7 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima)},
 	};
 	for (const auto &[caminho, texto] : arquivos)
-		if (!caminho.empty() && !grava(caminho, texto)) {
+		if (!caminho.empty() && !grava_arquivo(caminho, texto)) {
 			std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 				     nome_visivel(caminho).c_str(), std::strerror(errno));
 			ok = false;
@@ -547,14 +315,11 @@ int main(int argc, char **argv)
 	}
 	o.relatorio.compilacao = compilada.linhas;
 
-	std::vector<tarefa> tarefas;
-	std::vector<pasta_preparada> preparadas;
-	std::vector<resultado_aluno> alunos = prepara(o, lidos, compilada, &tarefas, &preparadas);
-	bool rodou = roda_tarefas(&tarefas, &alunos, preparadas, o.isolado);
-	for (const pasta_preparada &p : preparadas) {
-		descarta_pasta_do_aluno(p.copia);
-		descarta_pasta_do_aluno(p.extras);
-	}
+	opcoes_da_turma ot;
+	ot.isolado = o.isolado;
+	ot.aceita_nomes = o.aceita_nomes;
+	std::vector<resultado_aluno> alunos;
+	bool rodou = confere_turma(lidos, compilada, ot, &alunos);
 	descarta_compilados(&compilada);
 	descarta_entregas(&entregue);
 	if (!rodou)

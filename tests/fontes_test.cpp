@@ -570,6 +570,58 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
 }
 
+// Um maiusculas_simples certo que gasta, a cada execucao, 1,5 s de CPU em tres threads.
+static const char *const simples_que_gasta_cpu = R"(#include <ctime>
+#include <iostream>
+#include <thread>
+
+static void gasta()
+{
+	timespec t{};
+	do
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	while (t.tv_sec * 1000 + t.tv_nsec / 1000000 < 500);
+}
+
+int main()
+{
+	std::thread a(gasta), b(gasta);
+	gasta();
+	a.join();
+	b.join();
+	char nome[10] = {};
+	std::cout << "Digite 10 caracteres e, ENTER :";
+	for (int i = 0; i < 10; i++)
+		std::cin >> nome[i];
+	std::cout << "Os caracteres resultantes foram: ";
+	for (int i = 0; i < 10; i++)
+		std::cout << static_cast<char>(nome[i] >= 'a' && nome[i] <= 'z' ? nome[i] - 32 : nome[i]);
+	std::cout << std::endl;
+	return 0;
+}
+)";
+
+// O tempo de um programa e dele em todas as suas construcoes: gasto nos casos e nos
+// sorteios, as construcoes com sanitizador e com as variaveis postas a zero nao rodam.
+TEST(fontes, orcamento_do_programa_vale_para_todas_as_construcoes)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("gastao");
+	std::string cache = pasta_nova("cache_do_gastao");
+	escreve(pasta + "/maiusculas_simples.cpp", simples_que_gasta_cpu, 0644);
+	std::string json = pasta_nova("json_do_gastao") + "/r.json";
+	resultado_confere r = roda_confere("--json '" + json + "' '" + pasta + "'",
+					   "XDG_CACHE_HOME='" + cache + "'");
+	// Rodou de verdade e gastou o seu tempo.
+	ASSERT_NE(r.relatorio.find("o programa já gastou 60 s"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("do fonte: as construções a mais não rodaram: o programa já "
+				   "gastou 60 s nesta conferência"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(r.relatorio.find("falta que só o fonte mostra"), std::string::npos)
+		<< r.relatorio;
+}
+
 // Os nomes de uma pasta, fora . e ..
 static std::vector<std::string> nomes_em(const std::string &pasta)
 {

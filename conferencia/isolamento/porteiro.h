@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// Onde as pastas aparecem la dentro.
+constexpr const char *pasta_do_aluno_isolada = "/aluno";
+constexpr const char *pasta_de_saida_isolada = "/saida";
+constexpr const char *rascunho_isolado = "/tmp";
+
 // O descritor do socket de controle, no porteiro.
 constexpr int fd_do_controle = 9;
 

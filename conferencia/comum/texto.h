@@ -30,4 +30,22 @@ std::string formas_em_linhas(const std::string &formas, const std::string &recuo
 // O texto com espacos ate a largura, em caracteres.
 std::string completa(const std::string &texto, size_t largura);
 
+// Os bytes entre aspas, com os invisiveis a mostra: \n, \r, \t, \0 e \xNN.
+std::string visivel(const std::string &bytes);
+
+// Um nome (de pasta) como se le, sem aspas: os bytes de controle, a barra invertida, o
+// UTF-8 invalido e os controles do Unicode viram \xNN; letras acentuadas ficam.
+std::string nome_visivel(const std::string &nome);
+
+// Um texto de varias linhas (as mensagens do compilador, o que ja foi escapado) do mesmo
+// jeito, mas com a barra invertida como esta: um fonte a usa muito, e ela nao engana o
+// terminal.
+std::string texto_visivel(const std::string &texto);
+
+// O texto dentro do HTML: & < > e as aspas como entidades.
+std::string em_html(const std::string &texto);
+
+// O texto de um elemento do XML, exato: so & < > escapados.
+std::string em_texto_xml(const std::string &texto);
+
 #endif

@@ -1,32 +1,15 @@
 // O que as exportacoes para os corretores compartilham.
 #include "exporta_comum.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <sys/stat.h>
+#include "arquivos.h"
 
 bool grava(const std::string &caminho, const std::string &bytes, bool executavel)
 {
-	FILE *f = std::fopen(caminho.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-	ok = std::fclose(f) == 0 && ok;
 	// O modo nao depende da umask de quem constroi: o pacote sai igual em toda maquina.
-	return ok && chmod(caminho.c_str(), executavel ? 0755 : 0644) == 0;
-}
-
-bool cria_pastas(const std::string &caminho)
-{
-	for (size_t k = 1; k <= caminho.size(); k++) {
-		if (k < caminho.size() && caminho[k] != '/')
-			continue;
-		std::string parte = caminho.substr(0, k);
-		if (mkdir(parte.c_str(), 0755) != 0 && errno != EEXIST)
-			return false;
-	}
-	return true;
+	como_gravar como;
+	como.modo = executavel ? 0755 : 0644;
+	como.modo_exato = true;
+	return grava_arquivo(caminho, bytes, como);
 }
 
 // Quantos bytes seguem este, numa sequencia UTF-8 valida que comeca nele; -1 se nenhuma.
@@ -167,21 +150,3 @@ apresentacao apresentacao_de(const std::string &programa)
 const char *const como_se_confere =
 	"A saída é conferida byte a byte, com os pedidos e os rótulos exatamente como o "
 	"enunciado da disciplina os dá, espaços inclusive.";
-
-std::string em_html(const std::string &texto)
-{
-	std::string r;
-	for (char c : texto) {
-		if (c == '&')
-			r += "&amp;";
-		else if (c == '<')
-			r += "&lt;";
-		else if (c == '>')
-			r += "&gt;";
-		else if (c == '"')
-			r += "&quot;";
-		else
-			r += c;
-	}
-	return r;
-}

@@ -265,13 +265,9 @@ static std::vector<execucao> com_a_construcao(const std::string &programa,
 					      const std::vector<std::string> &entradas)
 {
 	configuracao antes = configuracao_atual();
-	configuracao c = antes;
-	c.pasta = x.pasta;
-	c.nome_do_arquivo = arquivo;
-	c.com_sanitizador = sanitizador;
-	usa_configuracao(c);
+	usa_construcao(x.pasta, arquivo, sanitizador);
 	std::vector<execucao> r = executa_juntas(programa, entradas, execucoes_juntas);
-	usa_configuracao(antes);
+	usa_construcao(antes.pasta, antes.nome_do_arquivo, antes.com_sanitizador);
 	return r;
 }
 
@@ -297,9 +293,9 @@ static bool julga_sanitizada(const std::string &programa, const construcoes_extr
 		entradas.push_back(c.entrada);
 	std::vector<execucao> es = com_a_construcao(programa, x, x.sanitizada, true, entradas);
 	for (size_t k = 0; k < es.size(); k++) {
-		if (!es[k].violacao.empty()) {
+		if (!es[k].violacao.empty() || es[k].orcamento_esgotado) {
 			junta_motivo(r,
-				     "a construção com sanitizador não rodou: " + es[k].violacao);
+				     "a construção com sanitizador não rodou: " + anomalia(es[k]));
 			return false;
 		}
 		if (!relatou(es[k]))
@@ -377,6 +373,13 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 	for (size_t k = 0; k < casos.size(); k++) {
 		const execucao &a = zero[k];
 		const execucao &b = marcada[k];
+		if (a.orcamento_esgotado || b.orcamento_esgotado) {
+			junta_motivo(r,
+				     "as construções com as variáveis postas a zero e a um padrão "
+				     "não rodaram: " +
+					     anomalia(a.orcamento_esgotado ? a : b));
+			return false;
+		}
 		if (a.estourou || b.estourou || !a.violacao.empty() || !b.violacao.empty() ||
 		    (a.saida == b.saida && a.status == b.status))
 			continue;
@@ -406,7 +409,14 @@ resultado_programa julga_programa(const std::string &programa, const construcoes
 	julga_conversas(programa, &r, cortado);
 	julga_modelo(programa, &r, cortado);
 	julga_grupos(programa, &r);
-	if (extras != nullptr && !extras->pasta.empty() && !cortado) {
+	if (extras != nullptr && !extras->pasta.empty() && !cortado &&
+	    orcamento_esgotado(programa)) {
+		r.fonte_sem_conferir = extras->sem_extras;
+		junta_motivo(&r, "as construções a mais não rodaram: o programa já gastou " +
+					 segundos(static_cast<int>(
+						 configuracao_atual().orcamento_programa_ms)) +
+					 " nesta conferência");
+	} else if (extras != nullptr && !extras->pasta.empty() && !cortado) {
 		r.fonte_sem_conferir = extras->sem_extras;
 		bool sanitizada = julga_sanitizada(programa, *extras, &r);
 		bool valores = julga_valores(programa, *extras, &r);

@@ -72,6 +72,13 @@ void usa_configuracao(const configuracao &c)
 	gasto() = gastos();
 }
 
+void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador)
+{
+	atual().pasta = pasta;
+	atual().nome_do_arquivo = arquivo;
+	atual().com_sanitizador = com_sanitizador;
+}
+
 // A copia da pasta do aluno em uso, se houver.
 static std::string &copia_do_aluno()
 {
@@ -132,85 +139,6 @@ bool programas_windows()
 bool programas_libcxx()
 {
 	return atual().libcxx;
-}
-
-std::string visivel(const std::string &bytes)
-{
-	static const char hexa[] = "0123456789abcdef";
-	std::string r = "\"";
-	for (char c : bytes) {
-		auto b = static_cast<unsigned char>(c);
-		if (c == '\n')
-			r += "\\n";
-		else if (c == '\r')
-			r += "\\r";
-		else if (c == '\t')
-			r += "\\t";
-		else if (c == '\0')
-			r += "\\0";
-		else if (c == '"' || c == '\\')
-			r += std::string("\\") + c;
-		else if (b < 32 || b >= 127)
-			r += std::string("\\x") + hexa[b >> 4] + hexa[b & 15];
-		else
-			r += c;
-	}
-	return r + "\"";
-}
-
-// Quantos bytes tem o caractere UTF-8 que comeca em k, se for valido e se imprimir; 0
-// senao. Ficam de fora os controles C1 e os que invertem ou escondem o texto.
-static size_t caractere_imprimivel(const std::string &s, size_t k)
-{
-	auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-	unsigned char c = b(k);
-	size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-	if (n == 0 || k + n > s.size())
-		return 0;
-	unsigned long ponto = c & (0x7f >> n);
-	for (size_t i = 1; i < n; i++) {
-		if ((b(k + i) & 0xc0) != 0x80)
-			return 0;
-		ponto = (ponto << 6) | (b(k + i) & 0x3f);
-	}
-	bool curto = (n == 3 && ponto < 0x800) || (n == 4 && ponto < 0x10000);
-	bool controle = ponto < 0xa0 || (ponto >= 0x200b && ponto <= 0x200f) ||
-			(ponto >= 0x2028 && ponto <= 0x202e) ||
-			(ponto >= 0x2060 && ponto <= 0x206f) ||
-			(ponto >= 0xd800 && ponto <= 0xdfff) || ponto == 0xfeff || ponto > 0x10ffff;
-	return curto || controle ? 0 : n;
-}
-
-// Os bytes de controle (e, se pedido, a barra invertida) como \xNN.
-static std::string escapado(const std::string &nome, bool barra)
-{
-	static const char hexa[] = "0123456789abcdef";
-	std::string r;
-	for (size_t k = 0; k < nome.size();) {
-		auto b = static_cast<unsigned char>(nome[k]);
-		size_t n = b >= 0x80 ? caractere_imprimivel(nome, k) : 0;
-		if (n > 0) {
-			r += nome.substr(k, n);
-			k += n;
-			continue;
-		}
-		if (b < 32 || b >= 127 || (barra && b == '\\'))
-			r += std::string("\\x") + hexa[b >> 4] + hexa[b & 15];
-		else
-			r += nome[k];
-		k++;
-	}
-	return r;
-}
-
-std::string nome_visivel(const std::string &nome)
-{
-	return escapado(nome, true);
-}
-
-std::string texto_visivel(const std::string &texto)
-{
-	return escapado(texto, false);
 }
 
 std::string com_fim_de_linha(const std::string &texto)

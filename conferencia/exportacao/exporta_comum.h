@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "arquivos.h"
 #include "casos.h"
 #include "molde.h"
+#include "texto.h"
 
 // Grava os bytes no caminho; um executavel fica com o modo 0755, os outros com 0644.
 bool grava(const std::string &caminho, const std::string &bytes, bool executavel = false);
-
-// Cria a pasta e as que faltam acima dela.
-bool cria_pastas(const std::string &caminho);
 
 // Bytes que passam por um terminal, por um campo de texto do Moodle e por um XML: ASCII
 // visivel, tabulacao, fim de linha e UTF-8 valido.
@@ -61,8 +60,5 @@ apresentacao apresentacao_de(const std::string &programa);
 
 // O texto comum dos enunciados: como a saida e conferida.
 extern const char *const como_se_confere;
-
-// O texto escapado para HTML e para XML.
-std::string em_html(const std::string &texto);
 
 #endif

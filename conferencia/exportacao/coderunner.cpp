@@ -66,18 +66,7 @@ std::string fora_do_coderunner(const std::string &programa, const caso &c)
 // Um texto do XML de questoes do Moodle, exato: so os tres caracteres especiais escapados.
 static std::string texto_xml(const std::string &t)
 {
-	std::string r;
-	for (char c : t) {
-		if (c == '&')
-			r += "&amp;";
-		else if (c == '<')
-			r += "&lt;";
-		else if (c == '>')
-			r += "&gt;";
-		else
-			r += c;
-	}
-	return "<text>" + r + "</text>";
+	return "<text>" + em_texto_xml(t) + "</text>";
 }
 
 std::string questao_coderunner(const std::string &programa)

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "isolamento.h"
+#include "texto.h"
 
 struct execucao {
 	std::string saida;
@@ -59,6 +60,11 @@ configuracao configuracao_da_suite();
 const configuracao &configuracao_atual();
 void usa_configuracao(const configuracao &c);
 
+// Passa a rodar outra construcao do mesmo programa (com sanitizador, com as variaveis
+// postas a zero): so a pasta, o arquivo e o sanitizador mudam, e o que o programa e a pasta
+// ja gastaram continua contando, porque o orcamento e do programa, nao da construcao.
+void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador);
+
 // Passa a usar a configuracao, cuja pasta e a de um aluno; isolada, os programas rodam de
 // uma copia que o isolamento le. Vazio se deu certo; senao, o motivo.
 std::string usa_pasta_do_aluno(configuracao c);
@@ -81,18 +87,6 @@ bool programas_windows();
 
 // Verdadeiro quando os programas usam a libc++ do LLVM em vez da libstdc++.
 bool programas_libcxx();
-
-// Os bytes entre aspas, com os invisiveis a mostra: \n, \r, \t, \0 e \xNN.
-std::string visivel(const std::string &bytes);
-
-// Um nome (de pasta) como se le, sem aspas: os bytes de controle, a barra invertida, o
-// UTF-8 invalido e os controles do Unicode viram \xNN; letras acentuadas ficam.
-std::string nome_visivel(const std::string &nome);
-
-// Um texto de varias linhas (as mensagens do compilador, o que ja foi escapado) do mesmo
-// jeito, mas com a barra invertida como esta: um fonte a usa muito, e ela nao engana o
-// terminal.
-std::string texto_visivel(const std::string &texto);
 
 // Troca cada \n pelo fim de linha da plataforma dos programas.
 std::string com_fim_de_linha(const std::string &texto);

@@ -18,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "descritores.h"
 #include "ferramenta.h"
 #include "isolamento.h"
+#include "maquina.h"
 #include "processo.h"
 #include "texto.h"
 
@@ -329,29 +331,13 @@ struct trabalho {
 	std::string copia;      // a copia da raiz que o compilador ve
 };
 
-// Num arquivo de uma entrada do cache.
-static bool grava(const std::string &caminho, const std::string &texto, mode_t modo)
+// Num arquivo de uma entrada do cache: sempre novo, nunca por um link.
+static como_gravar novo_no_cache(mode_t modo)
 {
-	int fd = open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
-	if (fd == -1)
-		return false;
-	bool ok = escreve_tudo(fd, texto);
-	return close(fd) == 0 && ok;
-}
-
-static bool le_arquivo(const std::string &caminho, std::string *texto, size_t maximo)
-{
-	int fd = open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-	struct stat st;
-	if (fd == -1 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-	    static_cast<size_t>(st.st_size) > maximo) {
-		if (fd != -1)
-			close(fd);
-		return false;
-	}
-	texto->clear();
-	le_ate_o_fim(fd, texto, maximo);
-	return true;
+	como_gravar c;
+	c.modo = modo;
+	c.so_novo = true;
+	return c;
 }
 
 // O motivo, em palavras, de uma compilacao que os limites pararam.
@@ -408,14 +394,15 @@ static std::string motivo_do_fim(const execucao &e)
 		linhas_guardadas, false);
 	std::string executavel;
 	bool tem = motivo.empty() && e.status == 0 &&
-		   le_arquivo(saida + "/programa", &executavel, maior_executavel);
+		   le_arquivo(saida + "/programa", &executavel, maior_executavel, false);
 	if (motivo.empty() && e.status == 0 && !tem)
 		motivo = "o compilador não deixou o executável";
 	descarta_pasta_do_aluno(saida);
-	bool ok = grava(destino + "/mensagens", mensagens, 0600) &&
-		  grava(destino + "/status",
-			motivo.empty() ? std::to_string(e.status) : "x " + motivo, 0600) &&
-		  (!tem || grava(destino + "/programa", executavel, 0700));
+	bool ok = grava_arquivo(destino + "/mensagens", mensagens, novo_no_cache(0600)) &&
+		  grava_arquivo(destino + "/status",
+				motivo.empty() ? std::to_string(e.status) : "x " + motivo,
+				novo_no_cache(0600)) &&
+		  (!tem || grava_arquivo(destino + "/programa", executavel, novo_no_cache(0700)));
 	_exit(ok ? (motivo.empty() ? 0 : 2) : 1);
 }
 
@@ -423,8 +410,8 @@ static std::string motivo_do_fim(const execucao &e)
 static bool le_do_cache(const std::string &pasta, trabalho *t)
 {
 	std::string status;
-	if (!le_arquivo(pasta + "/status", &status, maior_status) ||
-	    !le_arquivo(pasta + "/mensagens", &t->mensagens, maior_executavel))
+	if (!le_arquivo(pasta + "/status", &status, maior_status, false) ||
+	    !le_arquivo(pasta + "/mensagens", &t->mensagens, maior_executavel, false))
 		return false;
 	if (status.compare(0, 2, "x ") == 0) {
 		t->status = -1;
@@ -438,17 +425,10 @@ static bool le_do_cache(const std::string &pasta, trabalho *t)
 	return true;
 }
 
-// Quantas compilacoes ao mesmo tempo: os nucleos, se a memoria de todas cabe em tres
-// quartos da livre.
+// Quantas compilacoes ao mesmo tempo: uma por nucleo, se a memoria de todas cabe.
 static size_t compilacoes_juntas()
 {
-	long nucleos = sysconf(_SC_NPROCESSORS_ONLN);
-	std::string meminfo = le_arquivo_pequeno("/proc/meminfo");
-	size_t k = meminfo.find("MemAvailable:");
-	long livre_kib = k == std::string::npos ? -1 : std::atol(meminfo.c_str() + k + 13);
-	long cabem = livre_kib > 0 ? livre_kib / 4 * 3 / (limites_de_compilacao.memoria_mib * 1024)
-				   : nucleos;
-	return static_cast<size_t>(std::max(1L, std::min(nucleos, cabem)));
+	return quantos_ao_mesmo_tempo(1, limites_de_compilacao.memoria_mib * 1024);
 }
 
 // Faz os trabalhos que o cache nao tem, ao mesmo tempo, e le o que fizeram.
@@ -517,13 +497,6 @@ std::string pasta_do_cache()
 	return base.empty() ? "" : base + "/confere";
 }
 
-static bool cria_pastas(const std::string &caminho)
-{
-	for (size_t k = caminho.find('/', 1); k != std::string::npos; k = caminho.find('/', k + 1))
-		mkdir(caminho.substr(0, k).c_str(), 0700);
-	return mkdir(caminho.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // A identidade do compilador: o caminho e o que ele diz de si.
 static std::string identidade(const std::string &compilador, bool isolado, std::string *erro)
 {
@@ -543,11 +516,13 @@ static std::string identidade(const std::string &compilador, bool isolado, std::
 static bool poe(const std::string &de, const std::string &pasta, const std::string &nome)
 {
 	std::string bytes;
-	if (!le_arquivo(de, &bytes, maior_executavel))
+	if (!le_arquivo(de, &bytes, maior_executavel, false))
 		return false;
 	std::string para = pasta + "/" + nome;
 	unlink(para.c_str());
-	return grava(para, bytes, 0755) && chmod(para.c_str(), 0755) == 0;
+	como_gravar como = novo_no_cache(0755);
+	como.modo_exato = true;
+	return grava_arquivo(para, bytes, como);
 }
 
 // ---- a turma ----
@@ -711,7 +686,7 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 	r.linhas = linhas_de_comando(o, z.cpp, z.c, com_cpp, com_c);
 
 	z.cache = pasta_do_cache();
-	if (z.cache.empty() || !cria_pastas(z.cache)) {
+	if (z.cache.empty() || !cria_pastas(z.cache, 0700)) {
 		// Sem onde guardar, um cache so desta chamada.
 		const char *tmp = std::getenv("TMPDIR");
 		std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +

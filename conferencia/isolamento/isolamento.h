@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "porteiro.h"
+
 // Os limites de uma execucao isolada.
 struct limites_isolados {
 	int cpu_s;            // CPU de cada processo
@@ -33,11 +35,6 @@ constexpr limites_isolados limites_de_compilacao = {60, 30000, 1024, 4, 256, 256
 // Execucoes de uma mesma pasta ao mesmo tempo (os sorteios do modelo): cada uma com o seu
 // orcamento de memoria.
 constexpr size_t execucoes_juntas = 2;
-
-// Onde as pastas aparecem la dentro.
-constexpr const char *pasta_do_aluno_isolada = "/aluno";
-constexpr const char *pasta_de_saida_isolada = "/saida";
-constexpr const char *rascunho_isolado = "/tmp";
 
 // O que rodar isolado.
 struct pedido_isolado {
@@ -106,10 +103,6 @@ void descarta_pasta_do_aluno(const std::string &copia);
 // Uma pasta nova e vazia onde o programa isolado escreve (a /saida de uma compilacao): e do
 // usuario do isolamento, e quem confere a le. Devolve o caminho, ou vazio com o motivo.
 std::string prepara_pasta_de_saida(std::string *erro);
-
-// Quantas pastas conferir ao mesmo tempo: tantas quantos nucleos, desde que a memoria de
-// todas, no pior caso, caiba em tres quartos da memoria livre da maquina.
-size_t pastas_ao_mesmo_tempo();
 
 // Uma execucao solta (sem isolamento) tambem nao deixa processos para tras: cada uma num
 // cgroup, ou, sem nenhum, quem a inicia adota os orfaos dela (PR_SET_CHILD_SUBREAPER).

@@ -18,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "isolamento.h"
 #include "porteiro.h"
 
 // Os textos de um pedido que cabem: argumentos e ambiente de um programa de console.
