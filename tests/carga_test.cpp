@@ -15,6 +15,7 @@
 #include "conversa.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "texto.h"
 
 // Quantas vezes cada coisa se repete sob a carga: uma falha de tempo aparecia em poucas
 // vezes de cada cinquenta.
@@ -53,14 +54,6 @@ static void alivia(const std::vector<pid_t> &carga)
 		waitpid(p, nullptr, 0);
 }
 
-static std::string junta(const std::vector<std::string> &falhas)
-{
-	std::string r;
-	for (const std::string &f : falhas)
-		r += f + "\n";
-	return r;
-}
-
 TEST(carga, conversas_com_a_maquina_ocupada)
 {
 	if (!pode_ver_chamadas())
@@ -76,7 +69,7 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 						     (terminal ? " (terminal)" : " (tubos)") +
 						     ", vez " + std::to_string(vez + 1));
 					std::vector<std::string> falhas = conversa(d, terminal);
-					EXPECT_TRUE(falhas.empty()) << junta(falhas);
+					EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 				}
 		}
 	alivia(carga);

@@ -336,6 +336,13 @@ static const versao_de_aluno versoes_de_alunos[] = {
 	{"ficha_s", "ficha_pessoal_resp", true, ", -1\n"},
 	{"ficha_resp_s", "ficha_pessoal_resp", true, "peso não lido: 0.25"},
 	{"ficha_rotulo_errado", "ficha_pessoal", false, "caso \"idade que nao e numero\""},
+	// O peso num double: escreve o que um float nao escreve, e le o que passa do float.
+	{"ficha_double", "ficha_pessoal", false, "caso \"arredonda como float para baixo\""},
+	{"ficha_lf", "ficha_pessoal", false, "caso \"arredonda como float para cima\""},
+	// Cada escolha passa sozinha; juntas, se contradizem.
+	{"ficha_limpa_falha", "ficha_pessoal", false,
+	 "escolhas contrárias: no caso «texto depois da idade», a resposta não lida não "
+	 "vale s; no caso «logo acima do maior float falha», a resposta não lida vale s"},
 };
 
 TEST(confere, cobra_as_regras_e_deixa_as_escolhas)

@@ -91,7 +91,8 @@ static std::string muda_de_uma_para_outra(const std::string &programa, const cas
 	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
 }
 
-static void julga_casos(const std::string &programa, resultado_programa *r, int *graves)
+static void julga_casos(const std::string &programa, resultado_programa *r, int *graves,
+			std::vector<escolha_vista> *vistas)
 {
 	for (const caso &c : casos_de(programa)) {
 		resultado_caso rc;
@@ -112,6 +113,20 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 			rc.falha = muda_de_uma_para_outra(programa, c, e);
 			rc.passou = rc.passou && rc.falha.empty();
 			rc.passou_com_folga = rc.falha.empty();
+		}
+		// Cada escolha, aceita sozinha, tem de ser a mesma em todos os casos.
+		std::vector<std::string> escolhas = rc.escolhas;
+		if (!rc.passou && rc.passou_com_folga)
+			cumpre_a_regra(c, e, &escolhas, true);
+		std::string contraria =
+			rc.passou_com_folga
+				? escolha_contraria(escolhas,
+						    std::string("o caso «") + c.nome + "»", vistas)
+				: "";
+		if (!contraria.empty()) {
+			rc.falha = contraria;
+			rc.passou = false;
+			rc.passou_com_folga = false;
 		}
 		rc.travou = e.estourou || e.transbordou;
 		if (rc.travou)
@@ -142,21 +157,26 @@ static void julga_conversas(const std::string &programa, resultado_programa *r, 
 		}
 }
 
-static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado)
+static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado,
+			 std::vector<escolha_vista> *vistas)
 {
 	r->modelo.total = sorteios_por_programa;
 	r->modelo.rodou = !cortado;
 	if (cortado)
 		return;
-	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
+	std::vector<escolha_vista> dos_casos = *vistas;
+	falha_do_modelo f =
+		confere_modelo(programa, sorteios_por_programa, semente_do_modelo(), vistas);
 	r->modelo.sorteios = f.sorteios;
 	r->modelo.falhou = f.falhou;
 	if (!f.falhou)
 		return;
 	r->modelo.sorteada = f.entrada;
 	// Quem le a devolutiva entende melhor a menor entrada que falha do mesmo jeito.
-	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher);
+	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher, &dos_casos);
 	r->modelo.vista = vista(menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
+	if (!menor.contraria.empty())
+		r->modelo.vista.anomalia = "fez " + menor.contraria;
 }
 
 // O veredito de cada comportamento: os grupos das tabelas, as conversas e o modelo.
@@ -404,10 +424,11 @@ resultado_programa julga_programa(const std::string &programa, const construcoes
 	long comeco = agora_ms();
 
 	r.programa = programa;
-	julga_casos(programa, &r, &graves);
+	std::vector<escolha_vista> vistas;
+	julga_casos(programa, &r, &graves, &vistas);
 	bool cortado = graves >= graves_toleradas;
 	julga_conversas(programa, &r, cortado);
-	julga_modelo(programa, &r, cortado);
+	julga_modelo(programa, &r, cortado, &vistas);
 	julga_grupos(programa, &r);
 	if (extras != nullptr && !extras->pasta.empty() && !cortado &&
 	    orcamento_esgotado(programa)) {
