@@ -21,6 +21,7 @@
 #include "devolutiva.h"
 #include "entrada.h"
 #include "entrega.h"
+#include "guarda.h"
 #include "isolamento.h"
 #include "julgamento.h"
 #include "processo.h"
@@ -269,12 +270,10 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 	return ok;
 }
 
-int main(int argc, char **argv)
+// A conferencia inteira, depois das opcoes: num processo filho que o pai guarda.
+static int confere(void *dados)
 {
-	opcoes o;
-	int s = le_opcoes(argc, argv, &o);
-	if (s >= 0)
-		return s;
+	opcoes &o = *static_cast<opcoes *>(dados);
 	if (o.isolado) {
 		std::string falta = falta_para_isolar();
 		if (!falta.empty()) {
@@ -337,4 +336,19 @@ int main(int argc, char **argv)
 	if (!escreve_arquivos(o, alunos))
 		pior = status_erro;
 	return pior;
+}
+
+int main(int argc, char **argv)
+{
+	opcoes o;
+	int s = le_opcoes(argc, argv, &o);
+	if (s >= 0)
+		return s;
+	s = roda_guardado(confere, &o);
+	if (s == -1) {
+		std::fprintf(stderr, "confere: não deu para criar a pasta de rascunho: %s\n",
+			     std::strerror(errno));
+		return status_erro;
+	}
+	return s;
 }

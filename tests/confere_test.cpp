@@ -2,7 +2,9 @@
 // programas hostis falham, em tempo limitado, sem que o efeito proibido aconteca.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -212,6 +214,57 @@ TEST(confere, isola_programas_hostis)
 	closedir(d);
 	EXPECT_EQ(entradas, 0);
 	EXPECT_FALSE(existe(raiz() + "/hostil_arquivo/grande"));
+}
+
+// Quantas entradas a pasta tem, fora . e ..
+static int entradas_em(const std::string &pasta)
+{
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return -1;
+	int n = 0;
+	while (dirent *e = readdir(d))
+		if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+			n++;
+	closedir(d);
+	return n;
+}
+
+// Um Ctrl-C ou um SIGTERM no meio da conferencia: o confere morre do mesmo sinal, nenhum
+// processo do aluno fica e nenhum rascunho sobra no TMPDIR.
+TEST(confere, interrompido_nao_deixa_processo_nem_rascunho)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("interrompido");
+	escreve(pasta + "/maiusculas_simples", "#!/bin/sh\nexec sleep 876546\n");
+	for (int sinal : {SIGINT, SIGTERM}) {
+		SCOPED_TRACE(strsignal(sinal));
+		std::string temporaria = pasta_nova("tmp_do_interrompido_" + std::to_string(sinal));
+		pid_t pid = fork();
+		if (pid == 0) {
+			int nada = open("/dev/null", O_WRONLY);
+			dup2(nada, STDOUT_FILENO);
+			dup2(nada, STDERR_FILENO);
+			setenv("TMPDIR", temporaria.c_str(), 1);
+			execl(FERRAMENTA_CONFERE, FERRAMENTA_CONFERE, pasta.c_str(),
+			      static_cast<char *>(nullptr));
+			_exit(127);
+		}
+		// So com o programa do aluno rodando o sinal pega a conferencia no meio.
+		bool rodando = false;
+		for (int k = 0; k < 6000 && !rodando; k++) {
+			rodando = processos_com("876546") > 0;
+			if (!rodando)
+				usleep(10000);
+		}
+		EXPECT_TRUE(rodando) << "o programa do aluno nunca rodou";
+		kill(pid, sinal);
+		int estado = 0;
+		ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+		EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == sinal) << estado;
+		EXPECT_EQ(processos_com("876546"), 0) << "processos do programa sobreviveram";
+		EXPECT_EQ(entradas_em(temporaria), 0) << "sobrou rascunho no TMPDIR";
+	}
 }
 
 // Solto, sem o espaco de nomes: o aviso em destaque, a marca no relatorio, e ainda assim

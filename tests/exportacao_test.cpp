@@ -330,7 +330,7 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 	}
 }
 
-// Os numeros dos pares como o README os lista: "08 a 11", "10, 11".
+// Os numeros dos pares como docs/exportacao.md os lista: "08 a 11", "10, 11".
 static std::string faixas(const std::vector<int> &numeros)
 {
 	auto dois = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
@@ -349,11 +349,11 @@ static std::string faixas(const std::vector<int> &numeros)
 	return r;
 }
 
-// Um juiz que compara arquivos so aceita os bytes destes programas: o README diz em que
+// Um juiz que compara arquivos so aceita os bytes destes programas: docs/exportacao.md diz em que
 // pares o aluno pode escolher outro jeito e estar certo.
-TEST(exportacao, readme_lista_os_pares_com_escolhas)
+TEST(exportacao, documentacao_lista_os_pares_com_escolhas)
 {
-	std::string readme = le_arquivo(std::string(PASTA_DO_PROJETO) + "/README.md");
+	std::string pagina = le_arquivo(std::string(PASTA_DO_PROJETO) + "/docs/exportacao.md");
 	for (const std::string &p : todos_os_programas) {
 		std::vector<int> com_escolha;
 		int numero = 0;
@@ -368,7 +368,7 @@ TEST(exportacao, readme_lista_os_pares_com_escolhas)
 		std::string lista = faixas(com_escolha);
 		// O paragrafo quebra linhas: cada sequencia de brancos conta como um espaco.
 		std::string texto;
-		for (char c : readme)
+		for (char c : pagina)
 			if (c != ' ' && c != '\n')
 				texto += c;
 			else if (texto.empty() || texto.back() != ' ')

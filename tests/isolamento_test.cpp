@@ -499,7 +499,7 @@ TEST(isolamento, grupos_suplementares_ficam_de_fora)
 	PULA_SEM_ISOLAMENTO();
 	if (geteuid() != 0)
 		GTEST_SKIP() << "so o root larga os grupos suplementares; o professor comum os "
-				"mantem, como o README diz";
+				"mantem, como docs/isolamento.md diz";
 	constexpr gid_t grupo = 4242;
 	std::string aluno = pasta_nova("grupos_aluno");
 	copia(HOSTIL_GRUPOS, aluno + "/grupos");

@@ -20,7 +20,7 @@ for p in maiusculas_simples maiusculas_por_letra maiusculas_validadas minusculas
 	sh "$(dirname "$0")/manual.sh" "$rascunho/$p.1"
 done
 doc=$rascunho/raiz/usr/share/doc/programas-console
-for f in README.md copyright changelog.gz; do
+for f in README.md docs/programas.md docs/conferir-uma-turma.md copyright changelog.gz; do
 	test -f "$doc/$f" || { echo "falta $doc/$f"; exit 1; }
 done
 casos=$rascunho/raiz/usr/share/programas-console/casos

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include <dirent.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,4 +48,28 @@ bool cria_pastas(const std::string &caminho, mode_t modo)
 	}
 	struct stat st;
 	return stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Apaga o que ha na pasta e depois ela; nunca segue um link.
+static void apaga_arvore(int pai, const char *nome)
+{
+	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+	DIR *d = fd == -1 ? nullptr : fdopendir(fd);
+	if (d != nullptr) {
+		while (dirent *e = readdir(d)) {
+			std::string n = e->d_name;
+			if (n == "." || n == "..")
+				continue;
+			if (unlinkat(fd, n.c_str(), 0) != 0 && errno == EISDIR)
+				apaga_arvore(fd, n.c_str());
+		}
+		closedir(d);
+	}
+	unlinkat(pai, nome, AT_REMOVEDIR);
+}
+
+void apaga_pasta(const std::string &caminho)
+{
+	if (!caminho.empty())
+		apaga_arvore(AT_FDCWD, caminho.c_str());
 }

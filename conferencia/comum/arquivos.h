@@ -31,4 +31,7 @@ bool le_arquivo(const std::string &caminho, std::string *bytes, size_t maximo = 
 // verdadeiro se no fim ela existe.
 bool cria_pastas(const std::string &caminho, mode_t modo = 0755);
 
+// Apaga a pasta com tudo o que ha nela, sem seguir nenhum link; vazio nao faz nada.
+void apaga_pasta(const std::string &caminho);
+
 #endif

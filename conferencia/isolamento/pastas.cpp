@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "descritores.h"
 #include "porteiro.h"
 #include "interno.h"
@@ -232,25 +233,8 @@ std::string prepara_pasta_de_saida(std::string *erro)
 	return pasta;
 }
 
-static void apaga_arvore(int pai, const char *nome)
-{
-	int fd = openat(pai, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-	DIR *d = fd == -1 ? nullptr : fdopendir(fd);
-	if (d != nullptr) {
-		while (dirent *e = readdir(d)) {
-			std::string n = e->d_name;
-			if (n == "." || n == "..")
-				continue;
-			if (unlinkat(fd, n.c_str(), 0) != 0 && errno == EISDIR)
-				apaga_arvore(fd, n.c_str());
-		}
-		closedir(d);
-	}
-	unlinkat(pai, nome, AT_REMOVEDIR);
-}
-
 void descarta_pasta_do_aluno(const std::string &copia)
 {
 	if (!copia.empty())
-		apaga_arvore(AT_FDCWD, copia.c_str());
+		apaga_pasta(copia);
 }
