@@ -408,9 +408,13 @@ static int guarda_do_tubo(em_curso *c, int fd, std::string *destino)
 	return 1;
 }
 
-// Saido o programa, tudo o que ele escreveu ja esta nos tubos: le-se ate o que chegou
-// acabar, sem esperar por uma pausa, e os tubos se fecham. Um filho que os segure depois
-// nao e o programa.
+// Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
+// eles so mais este tanto, que tambem da tempo de os orfaos chegarem a quem os limpa.
+constexpr int folga_dos_tubos_ms = 100;
+
+// Saido o programa, tudo o que ele escreveu ja esta nos tubos: le-se ali mesmo ate o que
+// chegou acabar, para que uma maquina ocupada, que atrase quem confere alem da folga, nao
+// perca o fim da saida.
 static void esvazia_os_tubos(em_curso *c)
 {
 	for (int *fd : {&c->saida, &c->erro}) {
@@ -418,11 +422,15 @@ static void esvazia_os_tubos(em_curso *c)
 			continue;
 		std::string *destino = fd == &c->saida ? &c->e.saida : &c->e.erro;
 		fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) | O_NONBLOCK);
-		while (!c->e.transbordou && guarda_do_tubo(c, *fd, destino) == 1) {
+		int lido = 1;
+		while (!c->e.transbordou && (lido = guarda_do_tubo(c, *fd, destino)) == 1) {
 		}
-		close(*fd);
-		*fd = -1;
+		if (lido < 0) {
+			close(*fd);
+			*fd = -1;
+		}
 	}
+	c->fim = std::min(c->fim, agora_ms() + folga_dos_tubos_ms);
 }
 
 static bool lendo(const em_curso &c)
