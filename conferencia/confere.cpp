@@ -19,15 +19,20 @@
 #include "arquivos_de_notas.h"
 #include "compilacao.h"
 #include "devolutiva.h"
+#include "devolutiva_zip.h"
 #include "entrada.h"
 #include "entrega.h"
 #include "guarda.h"
 #include "isolamento.h"
 #include "julgamento.h"
+#include "casos.h"
+#include "pagina_da_turma.h"
 #include "processo.h"
 #include "planilha.h"
 #include "relatorio.h"
 #include "resultado.h"
+#include "semelhanca.h"
+#include "semelhantes.h"
 #include "turma.h"
 #include "texto.h"
 
@@ -48,10 +53,20 @@ static const char *const uso =
 	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
 	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
 	"  --resumo            mostra só a matriz de notas\n"
+	"  --programa NOME     confere só este dos seis programas (repita para mais de um)\n"
 	"  --devolutiva PASTA  escreve em PASTA um arquivo NOME.txt por aluno, para ele ler\n"
 	"  --csv ARQ           escreve as notas da turma em CSV\n"
 	"  --json ARQ          escreve tudo o que o relatório sabe em JSON\n"
 	"  --planilha ARQ.csv  preenche a planilha de notas baixada do Moodle (ARQ-notas.csv)\n"
+	"  --devolutiva-zip ARQ.zip\n"
+	"                      escreve o zip das devolutivas para o Moodle (\"Upload\n"
+	"                      multiple feedback files in a zip\", na tarefa)\n"
+	"  --html ARQ.html     escreve a página da turma: a grade, os comportamentos, os\n"
+	"                      casos que falharam e os fontes semelhantes\n"
+	"  --semelhanca        compara os fontes de cada programa, dois a dois (sim_c++)\n"
+	"  --limiar N          mostra os pares com N% ou mais em comum (60)\n"
+	"  --modelo PASTA      a solução do professor: o que ela tem não conta na semelhança\n"
+	"                      (sem ela, a do projeto)\n"
 	"  --aceita-nomes      confere também os programas achados só por um nome próximo\n"
 	"                      (Maiusculas_Validadas, maiusculas_validadas.exe)\n"
 	"  --sem-isolamento    roda os programas soltos, com os seus direitos (perigoso)\n"
@@ -67,7 +82,11 @@ struct opcoes {
 	std::string csv;
 	std::string json;
 	std::string planilha;
+	std::string devolutiva_zip;
+	std::string html;
+	opcoes_de_semelhanca semelhanca;
 	std::vector<std::string> pastas;
+	std::vector<std::string> programas; // os que se conferem; vazio: os seis
 };
 
 // O valor de uma opcao que o pede; falso se ele falta.
@@ -92,7 +111,14 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		o->relatorio.detalhes = true;
 	else if (a == "--resumo")
 		o->relatorio.resumo = true;
-	else if (a == "--devolutiva")
+	else if (a == "--programa") {
+		if (!valor_de(argc, argv, i, &v) ||
+		    std::find(todos_os_programas.begin(), todos_os_programas.end(), v) ==
+			    todos_os_programas.end())
+			return false;
+		if (std::find(o->programas.begin(), o->programas.end(), v) == o->programas.end())
+			o->programas.push_back(v);
+	} else if (a == "--devolutiva")
 		return valor_de(argc, argv, i, &o->devolutiva);
 	else if (a == "--csv")
 		return valor_de(argc, argv, i, &o->csv);
@@ -100,7 +126,22 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		return valor_de(argc, argv, i, &o->json);
 	else if (a == "--planilha")
 		return valor_de(argc, argv, i, &o->planilha);
-	else if (a == "--compilador")
+	else if (a == "--devolutiva-zip")
+		return valor_de(argc, argv, i, &o->devolutiva_zip);
+	else if (a == "--html")
+		return valor_de(argc, argv, i, &o->html);
+	else if (a == "--semelhanca")
+		o->semelhanca.pedida = true;
+	else if (a == "--modelo")
+		return valor_de(argc, argv, i, &o->semelhanca.modelo);
+	else if (a == "--limiar") {
+		char *fim = nullptr;
+		if (!valor_de(argc, argv, i, &v))
+			return false;
+		long n = std::strtol(v.c_str(), &fim, 10);
+		o->semelhanca.limiar = static_cast<int>(n);
+		return fim != nullptr && *fim == '\0' && !v.empty() && n >= 1 && n <= 100;
+	} else if (a == "--compilador")
 		return valor_de(argc, argv, i, &o->compilacao.compilador) &&
 		       !o->compilacao.compilador.empty();
 	else if (a == "--flags") {
@@ -147,7 +188,12 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			std::fputs(uso, stdout);
 			return status_passou;
 		}
-		if (!le_opcao(argc, argv, &i, o)) {
+		if (a == "--programa" && !le_opcao(argc, argv, &i, o)) {
+			std::fprintf(stderr, "confere: --programa pede um dos seis: %s\n",
+				     junta(todos_os_programas).c_str());
+			return status_erro;
+		}
+		if (a != "--programa" && !le_opcao(argc, argv, &i, o)) {
 			std::fprintf(stderr,
 				     "confere: opção desconhecida, ou sem o seu valor: %s\n%s",
 				     nome_visivel(a).c_str(), uso);
@@ -160,13 +206,20 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		std::fputs(uso, stderr);
 		return status_erro;
 	}
+	if ((!o->semelhanca.modelo.empty() ||
+	     o->semelhanca.limiar != limiar_de_semelhanca_padrao) &&
+	    !o->semelhanca.pedida) {
+		std::fprintf(stderr, "confere: --modelo e --limiar são da --semelhanca\n");
+		return status_erro;
+	}
 	o->relatorio.sem_isolamento = !o->isolado;
 	o->compilacao.isolado = o->isolado;
+	o->semelhanca.isolado = o->isolado;
 	return -1;
 }
 
-// A largura da tela, para cortar as linhas dos detalhes: a do terminal, ou a do COLUMNS. Num
-// arquivo, sem nenhuma das duas, nada se corta.
+// A largura da tela, em que o relatorio cabe: a do COLUMNS, ou a do terminal. Num arquivo,
+// sem nenhuma das duas, a padrao.
 static size_t largura_da_tela()
 {
 	struct winsize w = {};
@@ -196,7 +249,7 @@ static std::string arquivo_do_aluno(const std::string &nome, std::vector<std::st
 
 // Preenche a planilha do Moodle e diz, na saida de erro, o que fez e o que o Moodle fara.
 static bool preenche(const std::string &caminho, const std::vector<resultado_aluno> &alunos,
-		     double maxima)
+		     double maxima, bool com_devolutiva_zip)
 {
 	std::string original;
 	if (!le_arquivo(caminho, &original)) {
@@ -204,7 +257,7 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 			     nome_visivel(caminho).c_str(), std::strerror(errno));
 		return false;
 	}
-	planilha_preenchida p = preenche_planilha(original, alunos, maxima);
+	planilha_preenchida p = preenche_planilha(original, alunos, maxima, com_devolutiva_zip);
 	if (!p.erro.empty()) {
 		std::fprintf(stderr, "confere: %s: %s\n", nome_visivel(caminho).c_str(),
 			     p.erro.c_str());
@@ -235,8 +288,30 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 	return true;
 }
 
-// Os arquivos pedidos: devolutivas, CSV, JSON e a planilha do Moodle. Falso se algum falhou.
-static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno> &alunos)
+// O zip das devolutivas, e na saida de erro para quem e onde envia-lo.
+static bool grava_zip(const std::string &caminho, const std::vector<resultado_aluno> &alunos,
+		      double maxima)
+{
+	zip_de_devolutivas z = grava_zip_de_devolutivas(caminho, alunos, maxima);
+	if (!z.erro.empty()) {
+		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
+			     nome_visivel(caminho).c_str(), z.erro.c_str());
+		return false;
+	}
+	std::fprintf(stderr, "confere: devolutivas para o Moodle em %s: %d alunos",
+		     nome_visivel(caminho).c_str(), z.gravadas);
+	if (!z.sem_participante.empty())
+		std::fprintf(stderr, "; fora do zip, sem número de participante: %s",
+			     nome_visivel(junta(z.sem_participante)).c_str());
+	std::fprintf(stderr, ". Envie-o na tarefa, em \"Upload multiple feedback files in a "
+			     "zip\" (com os \"Arquivos de feedback\" ligados na tarefa).\n");
+	return true;
+}
+
+// Os arquivos pedidos: devolutivas, CSV, JSON, a pagina e a planilha e o zip do Moodle.
+// Falso se algum falhou.
+static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno> &alunos,
+			     const semelhanca_da_turma &semelhanca)
 {
 	bool ok = true;
 	double maxima = o.relatorio.nota_maxima;
@@ -257,7 +332,8 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 	}
 	const std::pair<const std::string &, std::string> arquivos[] = {
 		{o.csv, o.csv.empty() ? "" : csv_das_notas(alunos, maxima)},
-		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima)},
+		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima, &semelhanca)},
+		{o.html, o.html.empty() ? "" : pagina_da_turma(alunos, semelhanca, maxima)},
 	};
 	for (const auto &[caminho, texto] : arquivos)
 		if (!caminho.empty() && !grava_arquivo(caminho, texto)) {
@@ -266,7 +342,9 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 			ok = false;
 		}
 	if (!o.planilha.empty())
-		ok = preenche(o.planilha, alunos, maxima) && ok;
+		ok = preenche(o.planilha, alunos, maxima, !o.devolutiva_zip.empty()) && ok;
+	if (!o.devolutiva_zip.empty())
+		ok = grava_zip(o.devolutiva_zip, alunos, maxima) && ok;
 	return ok;
 }
 
@@ -297,14 +375,26 @@ static int confere(void *dados)
 	// O que o professor deu vira alunos; os fontes deles, executaveis.
 	turma_entregue entregue = le_entregas(o.pastas);
 	if (!entregue.erro.empty()) {
-		std::fprintf(stderr, "confere: zip recusado, nada foi conferido: %s\n",
-			     entregue.erro.c_str());
+		std::fprintf(stderr, "confere: %s\n", entregue.erro.c_str());
 		descarta_entregas(&entregue);
 		return status_erro;
 	}
+	o.relatorio.ignorados = entregue.ignorados;
 	std::vector<aluno> lidos;
-	for (const entrega &e : entregue.alunos)
-		lidos.push_back(le_aluno(e));
+	for (const entrega &e : entregue.alunos) {
+		aluno a = le_aluno(e);
+		if (!o.programas.empty())
+			a.programas.erase(std::remove_if(a.programas.begin(), a.programas.end(),
+							 [&](const programa_achado &p) {
+								 return std::find(
+										o.programas.begin(),
+										o.programas.end(),
+										p.programa) ==
+									o.programas.end();
+							 }),
+					  a.programas.end());
+		lidos.push_back(a);
+	}
 	turma_compilada compilada = compila_turma(lidos, o.compilacao);
 	if (!compilada.erro.empty()) {
 		std::fprintf(stderr, "confere: %s\n", compilada.erro.c_str());
@@ -319,6 +409,9 @@ static int confere(void *dados)
 	ot.aceita_nomes = o.aceita_nomes;
 	std::vector<resultado_aluno> alunos;
 	bool rodou = confere_turma(lidos, compilada, ot, &alunos);
+	// Os fontes se comparam antes de se apagar o que se desempacotou.
+	semelhanca_da_turma semelhanca =
+		rodou ? compara_turma(lidos, o.semelhanca) : semelhanca_da_turma();
 	descarta_compilados(&compilada);
 	descarta_entregas(&entregue);
 	if (!rodou)
@@ -326,6 +419,8 @@ static int confere(void *dados)
 
 	o.relatorio.largura = largura_da_tela();
 	std::fputs(relatorio(alunos, o.relatorio).c_str(), stdout);
+	if (semelhanca.pedida)
+		std::fputs(secao_de_semelhanca(semelhanca, alunos).c_str(), stdout);
 	int pior = status_passou;
 	for (const resultado_aluno &a : alunos) {
 		int status = !a.erro.empty() || !achou_algum(a) ? status_erro
@@ -333,7 +428,12 @@ static int confere(void *dados)
 								: status_falhou;
 		pior = status > pior ? status : pior;
 	}
-	if (!escreve_arquivos(o, alunos))
+	if (semelhanca.pedida && !semelhanca.erro.empty()) {
+		std::fprintf(stderr, "confere: os fontes não se compararam: %s\n",
+			     semelhanca.erro.c_str());
+		pior = status_erro;
+	}
+	if (!escreve_arquivos(o, alunos, semelhanca))
 		pior = status_erro;
 	return pior;
 }

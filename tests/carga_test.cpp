@@ -81,19 +81,24 @@ static std::string opcoes_do_projeto()
 	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
 }
 
+// A mesma pasta corrigida vinte vezes numa turma so: o confere roda as vinte ao mesmo tempo,
+// e com a carga a mais a maquina fica tomada, como numa turma grande pelos fontes.
 TEST(carga, correcoes_com_a_maquina_ocupada)
 {
 	PULA_SEM_ISOLAMENTO();
-	std::string pasta = pasta_nova("projeto_sob_carga");
-	for (const std::string &p : todos_os_programas)
-		copia(programa_do_projeto(p), pasta + "/" + p);
-	std::vector<pid_t> carga = ocupa_a_maquina();
-	for (int vez = 0; vez < correcoes_sob_carga; vez++) {
-		SCOPED_TRACE("vez " + std::to_string(vez + 1));
-		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + pasta);
-		EXPECT_EQ(r.status, 0) << r.relatorio;
-		EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
-			<< r.relatorio;
+	std::string turma;
+	for (int vez = 1; vez <= correcoes_sob_carga; vez++) {
+		std::string pasta = pasta_nova("projeto_sob_carga_" + std::to_string(vez));
+		for (const std::string &p : todos_os_programas)
+			copia(programa_do_projeto(p), pasta + "/" + p);
+		turma += " " + pasta;
 	}
+	std::vector<pid_t> carga = ocupa_a_maquina();
+	resultado_confere r = roda_confere(opcoes_do_projeto() + turma);
 	alivia(carga);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	int passaram = 0;
+	for (const std::string &l : linhas(r.relatorio))
+		passaram += l.find(": passou (6 de 6 programas)") != std::string::npos ? 1 : 0;
+	EXPECT_EQ(passaram, correcoes_sob_carga) << r.relatorio;
 }

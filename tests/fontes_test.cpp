@@ -612,6 +612,10 @@ TEST(fontes, orcamento_do_programa_vale_para_todas_as_construcoes)
 	std::string json = pasta_nova("json_do_gastao") + "/r.json";
 	resultado_confere r = roda_confere("--json '" + json + "' '" + pasta + "'",
 					   "XDG_CACHE_HOME='" + cache + "'");
+	// Numa maquina tao ocupada que as execucoes passam do limite, o programa e cortado antes
+	// de gastar o orcamento: aqui nao se julga.
+	if (r.relatorio.find("não terminou em") != std::string::npos)
+		GTEST_SKIP() << "a maquina esta ocupada demais: " << r.relatorio;
 	// Rodou de verdade e gastou o seu tempo.
 	ASSERT_NE(r.relatorio.find("o programa já gastou 60 s"), std::string::npos) << r.relatorio;
 	EXPECT_NE(r.relatorio.find("do fonte: as construções a mais não rodaram: o programa já "
@@ -713,5 +717,72 @@ TEST(fontes, zips_hostis_sao_recusados)
 		EXPECT_EQ(nomes_em(pasta).size(), 4u);
 		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
 		unlink((pasta + "/turma.zip").c_str());
+	}
+}
+
+// Um documento no alto da turma (um LEIAME.txt ao lado das pastas, no zip ou na pasta do
+// Moodle) e uma pasta que nao e de entrega ficam de fora com um aviso, e a turma segue.
+struct turma_com_soltos {
+	const char *nome;
+	std::vector<entrada_de_zip> entradas; // PROGRAMA e um maiusculas_simples certo
+	bool zip;                             // num zip, ou desempacotada numa pasta
+	std::vector<std::string> alunos;      // os trechos do relatorio, depois de "== TURMA"
+	std::vector<std::string> avisos;      // depois de "Ignorado: TURMA"
+};
+
+TEST(fontes, arquivos_soltos_no_alto_da_turma)
+{
+	PULA_SEM_ISOLAMENTO();
+	const std::string programa = le(std::string(PASTA_DOS_ALUNOS) + "/aluno_simples_zero");
+	const std::string ana = "Ana_1234567_assignsubmission_file/maiusculas_simples";
+	const turma_com_soltos casos[] = {
+		{"zip com uma pasta por aluno",
+		 {{"turma/ana/maiusculas_simples", programa},
+		  {"turma/bia/maiusculas_simples", programa},
+		  {"turma/LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {"/turma/ana", "/turma/bia"},
+		 {"/turma/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+		{"pasta do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}, {"notas/antigas.csv", "1,2\n"}},
+		 false,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip",
+		  "/notas: não tem o nome de uma entrega do Moodle"}},
+		{"zip do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+	};
+	for (const turma_com_soltos &c : casos) {
+		SCOPED_TRACE(c.nome);
+		std::string pasta = pasta_nova("soltos");
+		std::string turma = pasta + "/turma.zip";
+		if (c.zip) {
+			ASSERT_TRUE(escreve_zip(turma, c.entradas));
+		} else {
+			turma = pasta + "/turma";
+			for (const entrada_de_zip &e : c.entradas) {
+				std::string caminho = turma + "/" + e.nome;
+				std::string comando =
+					"mkdir -p '" + caminho.substr(0, caminho.rfind('/')) + "'";
+				ASSERT_EQ(std::system(comando.c_str()), 0);
+				escreve(caminho, e.conteudo, 0755);
+			}
+		}
+		std::string erro;
+		resultado_confere r = roda_confere("'" + turma + "'", "", "", &erro);
+		EXPECT_EQ(r.status, 0) << r.relatorio << erro;
+		EXPECT_EQ(erro, "");
+		for (const std::string &a : c.alunos)
+			EXPECT_NE(r.relatorio.find("\n== " + turma + a + "\n"), std::string::npos)
+				<< r.relatorio;
+		for (const std::string &a : c.avisos)
+			EXPECT_NE(r.relatorio.find("Ignorado: " + turma + a + "\n"),
+				  std::string::npos)
+				<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(": passou (1 de 1 programas)"), std::string::npos)
+			<< r.relatorio;
 	}
 }

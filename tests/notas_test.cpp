@@ -247,6 +247,24 @@ TEST(planilha, preenche_as_linhas_certas_e_deixa_o_resto_byte_a_byte)
 	}
 }
 
+// Com o zip das devolutivas, o comentario aponta o arquivo antes de tudo: o Moodle corta o
+// fim dos comentarios longos.
+TEST(planilha, com_o_zip_o_comentario_aponta_o_arquivo)
+{
+	std::vector<resultado_aluno> alunos = turma();
+	std::vector<planilha_de_exemplo> todas = planilhas();
+	const planilha_de_exemplo &p = todas[0];
+	std::string original = p.cabeca + p.fim + p.linha_da_ana + p.fim;
+	planilha_preenchida sem = preenche_planilha(original, alunos, 10);
+	planilha_preenchida com = preenche_planilha(original, alunos, 10, true);
+	const std::string aponta =
+		"A devolutiva completa está no arquivo de feedback devolutiva.txt. ";
+	EXPECT_EQ(sem.texto.find(aponta), std::string::npos) << sem.texto;
+	EXPECT_NE(com.texto.find("\"" + aponta + devolutiva_curta(alunos[0], 100)),
+		  std::string::npos)
+		<< com.texto;
+}
+
 TEST(planilha, recusa_o_que_nao_e_a_planilha_do_moodle)
 {
 	planilha_preenchida r = preenche_planilha("Nome,Nota\nAna,10\n", turma(), 10);

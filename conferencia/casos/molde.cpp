@@ -294,24 +294,93 @@ static const char *por_extenso(tipo_de_pedaco t)
 	}
 }
 
+// Uma forma para quem le, do pedaco dado em diante: os bytes exatos seguidos numas aspas so,
+// e uma serie do mesmo lugar livre contada ("9 × «...»").
+static std::string descreve_pedacos(const std::vector<pedaco> &p, size_t de)
+{
+	std::string r;
+	std::string junto;
+	for (size_t i = de; i < p.size();) {
+		if (p[i].tipo == tipo_de_pedaco::texto || p[i].tipo == tipo_de_pedaco::decimal) {
+			junto += p[i++].texto;
+			continue;
+		}
+		r += junto.empty() ? "" : visivel(junto);
+		junto.clear();
+		size_t n = 1;
+		while (i + n < p.size() && p[i + n].tipo == p[i].tipo)
+			n++;
+		r += (n > 1 ? std::to_string(n) + " × " : "") + por_extenso(p[i].tipo);
+		i += n;
+	}
+	return r + (junto.empty() ? "" : visivel(junto));
+}
+
 std::string descreve(const molde &m)
 {
 	std::string r;
-	for (const forma &f : m.formas) {
-		r += r.empty() ? "" : "\n";
-		std::string junto; // bytes exatos seguidos saem numas aspas so
-		for (const pedaco &p : f.pedacos) {
-			if (p.tipo == tipo_de_pedaco::texto || p.tipo == tipo_de_pedaco::decimal) {
-				junto += p.texto;
-				continue;
-			}
-			r += junto.empty() ? "" : visivel(junto);
-			junto.clear();
-			r += por_extenso(p.tipo);
-		}
-		r += junto.empty() ? "" : visivel(junto);
-	}
+	for (const forma &f : m.formas)
+		r += (r.empty() ? "" : "\n") + descreve_pedacos(f.pedacos, 0);
 	return r;
+}
+
+// Onde uma forma deixou de aceitar a saida: a posicao nela, o pedaco e quantos bytes dele ja
+// tinham passado. E o alcance, com o lugar da parada.
+struct parada {
+	size_t k;
+	size_t i;
+	size_t dentro;
+};
+
+static parada para_em(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k)
+{
+	if (i == p.size() || k >= s.size())
+		return {k, i, 0};
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		for (size_t j = 0; j < um.texto.size(); j++)
+			if (k + j >= s.size() || s[k + j] != um.texto[j])
+				return {k + j, i, j};
+		return para_em(p, i + 1, s, k + um.texto.size());
+	case tipo_de_pedaco::byte_livre:
+		return minuscula(s[k]) ? parada{k, i, 0} : para_em(p, i + 1, s, k + 1);
+	case tipo_de_pedaco::resto_livre:
+		return {s.size(), p.size(), 0};
+	default:
+		break;
+	}
+	parada melhor = {k, i, 0};
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--)
+		if (numero_do_pedaco(um, s.substr(k, n))) {
+			parada outra = para_em(p, i + 1, s, k + n);
+			if (outra.k > melhor.k)
+				melhor = outra;
+		}
+	return melhor;
+}
+
+std::string descreve_adiante(const molde &m, const std::string &saida)
+{
+	const forma *mais_longe = nullptr;
+	parada onde = {0, 0, 0};
+	for (const forma &f : m.formas) {
+		parada p = para_em(f.pedacos, 0, saida, 0);
+		if (mais_longe == nullptr || p.k > onde.k) {
+			mais_longe = &f;
+			onde = p;
+		}
+	}
+	if (mais_longe == nullptr)
+		return "\"";
+	std::vector<pedaco> resto(mais_longe->pedacos.begin() + static_cast<long>(onde.i),
+				  mais_longe->pedacos.end());
+	if (!resto.empty() && resto[0].tipo == tipo_de_pedaco::texto)
+		resto[0].texto = resto[0].texto.substr(onde.dentro);
+	std::string r = descreve_pedacos(resto, 0);
+	// As aspas do comeco em comum ja estao abertas: o texto exato as continua, e um lugar
+	// livre, ou o fim, as fecha.
+	return !r.empty() && r[0] == '"' ? r.substr(1) : "\"" + r;
 }
 
 bool tem_escolha(const molde &m)

@@ -64,6 +64,11 @@ size_t ate_onde_cabe(const molde &m, const std::string &saida);
 // forma por linha.
 std::string descreve(const molde &m);
 
+// O que a forma que aceitou mais da saida pedia dali em diante, como o descreve escreve,
+// mas com as aspas ja abertas: o que vem depois do comeco que a saida acertou. So as aspas
+// que fecham: a forma ja tinha acabado.
+std::string descreve_adiante(const molde &m, const std::string &saida);
+
 // O molde tem algum lugar livre?
 bool tem_escolha(const molde &m);
 

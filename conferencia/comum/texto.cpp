@@ -1,6 +1,15 @@
 // Texto para quem le: nomes de fora escapados, linhas cortadas na largura da tela.
 #include "texto.h"
 
+#include <cwchar>
+
+#include <locale.h>
+
+// O espaco de mais no recuo da continuacao de uma linha quebrada.
+constexpr size_t recuo_da_continuacao = 2;
+// Do que cabe na largura, a parte que o comeco em comum de uma diferenca pode tomar.
+constexpr size_t divisor_do_comeco = 3;
+
 size_t caracteres(const std::string &texto)
 {
 	size_t n = 0;
@@ -9,19 +18,185 @@ size_t caracteres(const std::string &texto)
 	return n;
 }
 
+// A lingua C.UTF-8, criada uma vez, so para o wcwidth: a do processo fica a "C".
+static locale_t lingua_utf8()
+{
+	static locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+	return l;
+}
+
+// O caractere que comeca em k: quantos bytes tem e quantas colunas ocupa. Um byte que nao
+// comeca um caractere valido conta como um, de uma coluna.
+static size_t um_caractere(const std::string &s, size_t k, size_t *largura)
+{
+	auto c = static_cast<unsigned char>(s[k]);
+	size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+	if (k + n > s.size())
+		n = 1;
+	for (size_t j = 1; j < n; j++)
+		if ((static_cast<unsigned char>(s[k + j]) & 0xc0) != 0x80)
+			n = 1;
+	*largura = 1;
+	locale_t l = lingua_utf8();
+	if (n == 1 || l == static_cast<locale_t>(nullptr))
+		return n;
+	locale_t antes = uselocale(l);
+	wchar_t w = 0;
+	std::mbstate_t estado{};
+	if (std::mbrtowc(&w, s.data() + k, n, &estado) == n) {
+		int colunas = wcwidth(w);
+		*largura = colunas < 0 ? 1 : static_cast<size_t>(colunas);
+	}
+	uselocale(antes);
+	return n;
+}
+
+size_t colunas(const std::string &texto)
+{
+	size_t r = 0;
+	for (size_t k = 0; k < texto.size();) {
+		size_t largura = 0;
+		k += um_caractere(texto, k, &largura);
+		r += largura;
+	}
+	return r;
+}
+
+// Quantos bytes do comeco do texto cabem nas colunas dadas, sem partir um caractere.
+static size_t bytes_que_cabem(const std::string &texto, size_t largura)
+{
+	size_t usadas = 0;
+	size_t k = 0;
+	while (k < texto.size()) {
+		size_t l = 0;
+		size_t n = um_caractere(texto, k, &l);
+		if (usadas + l > largura)
+			break;
+		usadas += l;
+		k += n;
+	}
+	return k;
+}
+
 std::string corta(const std::string &linha, size_t largura)
 {
-	if (largura == 0 || caracteres(linha) <= largura)
+	if (largura == 0 || colunas(linha) <= largura)
 		return linha;
+	return linha.substr(0, bytes_que_cabem(linha, largura - 1)) + "…";
+}
+
+// Uma linha longa quebrada: as palavras juntas ate a largura, e as maiores partidas.
+static std::string quebra(const std::string &linha, size_t largura)
+{
+	size_t recuo = linha.find_first_not_of(' ');
+	recuo = recuo == std::string::npos ? 0 : recuo;
+	size_t continuacao = recuo + recuo_da_continuacao;
+	if (continuacao * 2 > largura)
+		continuacao = 0;
 	std::string r;
-	size_t n = 0;
-	for (char c : linha) {
-		bool comeca = (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-		if (comeca && ++n == largura)
+	std::string atual = linha.substr(0, recuo);
+	bool vazia = true; // a linha atual ainda nao tem palavra
+	size_t k = recuo;
+	while (k < linha.size()) {
+		size_t fim = linha.find(' ', k);
+		fim = fim == std::string::npos ? linha.size() : fim;
+		std::string palavra = linha.substr(k, fim - k);
+		k = fim + 1;
+		std::string com = vazia ? atual + palavra : atual + " " + palavra;
+		if (colunas(com) <= largura) {
+			atual = com;
+			vazia = false;
+			continue;
+		}
+		if (!vazia) {
+			r += atual + "\n";
+			atual = std::string(continuacao, ' ');
+		}
+		// A palavra que nao cabe numa linha inteira se parte.
+		while (colunas(atual + palavra) > largura) {
+			size_t cabe = bytes_que_cabem(palavra, largura - colunas(atual));
+			cabe = cabe == 0 ? 1 : cabe;
+			r += atual + palavra.substr(0, cabe) + "\n";
+			palavra = palavra.substr(cabe);
+			atual = std::string(continuacao, ' ');
+		}
+		atual += palavra;
+		vazia = false;
+	}
+	return r + atual;
+}
+
+std::string quebra_linhas(const std::string &texto, size_t largura)
+{
+	std::string r;
+	std::vector<std::string> l = linhas_de(texto);
+	for (size_t k = 0; k < l.size(); k++) {
+		bool cabe = largura == 0 || colunas(l[k]) <= largura;
+		r += (cabe ? l[k] : quebra(l[k], largura)) + (k + 1 < l.size() ? "\n" : "");
+	}
+	if (!texto.empty() && texto.back() == '\n')
+		r += '\n';
+	return r;
+}
+
+// As unidades de um texto visivel, que nao se partem: um escape (\n, \", \x41), um lugar
+// livre entre « e », ou um caractere.
+static std::vector<std::string> unidades(const std::string &t)
+{
+	std::vector<std::string> r;
+	size_t k = 0;
+	while (k < t.size()) {
+		size_t n = 1;
+		if (t[k] == '\\' && k + 1 < t.size())
+			n = t[k + 1] == 'x' && k + 3 < t.size() ? 4 : 2;
+		else if (t.compare(k, 2, "«") == 0 && t.find("»", k) != std::string::npos)
+			n = t.find("»", k) + 2 - k;
+		else {
+			size_t l = 0;
+			n = um_caractere(t, k, &l);
+		}
+		r.push_back(t.substr(k, n));
+		k += n;
+	}
+	return r;
+}
+
+// As unidades do comeco do texto que cabem na largura; reticencias no fim se nao cabem todas.
+static std::string frente(const std::string &texto, size_t largura)
+{
+	if (colunas(texto) <= largura)
+		return texto;
+	std::string r;
+	for (const std::string &u : unidades(texto)) {
+		if (colunas(r + u) + 1 > largura)
 			break;
-		r += c;
+		r += u;
 	}
 	return r + "…";
+}
+
+lados_da_diferenca lado_a_lado(const std::string &comum, const std::string &esperado,
+			       const std::string &obtido, size_t largura)
+{
+	lados_da_diferenca r;
+	std::string antes = comum;
+	size_t cabe_antes = largura / divisor_do_comeco;
+	if (colunas(comum) > cabe_antes) {
+		// O fim do comeco, o que fica perto da diferenca.
+		std::vector<std::string> u = unidades(comum);
+		antes.clear();
+		for (size_t k = u.size(); k > 0; k--) {
+			if (colunas(u[k - 1] + antes) + 1 > cabe_antes)
+				break;
+			antes = u[k - 1] + antes;
+		}
+		antes = "…" + antes;
+	}
+	r.coluna = colunas(antes);
+	size_t resto = largura > r.coluna ? largura - r.coluna : 0;
+	r.esperado = antes + frente(esperado, resto);
+	r.obtido = antes + frente(obtido, resto);
+	return r;
 }
 
 std::vector<std::string> linhas_de(const std::string &texto)
@@ -78,7 +253,7 @@ std::string formas_em_linhas(const std::string &formas, const std::string &recuo
 
 std::string completa(const std::string &texto, size_t largura)
 {
-	size_t n = caracteres(texto);
+	size_t n = colunas(texto);
 	return n >= largura ? texto : texto + std::string(largura - n, ' ');
 }
 

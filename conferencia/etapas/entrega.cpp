@@ -55,12 +55,47 @@ static bool e_compactado(const std::string &nome)
 	return false;
 }
 
+// Extensoes de fontes: um arquivo destes no alto de uma turma e de um aluno, nao um
+// documento esquecido ali.
+static const char *const extensoes_de_programa[] = {".c",   ".cc", ".cpp", ".cxx",
+						    ".hpp", ".h",  ".exe", ".out"};
+
 static std::string base(std::string caminho)
 {
 	while (caminho.size() > 1 && caminho.back() == '/')
 		caminho.pop_back();
 	size_t barra = caminho.rfind('/');
 	return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+// O arquivo pode ser um programa de aluno: um fonte, um executavel do Linux ou um script, ou
+// o nome de um dos seis. Se nao, e um documento (um LEIAME.txt, um PDF do enunciado).
+static bool parece_programa(const std::string &caminho)
+{
+	for (const char *e : extensoes_de_programa)
+		if (termina_com(caminho, e))
+			return true;
+	std::string n = minusculas(base(caminho));
+	for (const char *p : {"maiusculas", "minusculas", "ficha"})
+		if (n.find(p) != std::string::npos)
+			return true;
+	int fd = open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd == -1)
+		return false;
+	char c[4] = {};
+	bool programa = read(fd, c, sizeof c) == sizeof c && (std::memcmp(c,
+									  "\x7f"
+									  "ELF",
+									  4) == 0 ||
+							      (c[0] == '#' && c[1] == '!'));
+	close(fd);
+	return programa;
+}
+
+// Um arquivo solto no alto da turma, que fica de fora: o nome e por que.
+static std::string ignorado(const std::string &nome)
+{
+	return nome_visivel(nome) + ": não é uma pasta de aluno nem um zip";
 }
 
 // ---- desempacotar ----
@@ -156,7 +191,8 @@ static bool escreve_dados(desempacotando *d, int fd)
 	}
 }
 
-// Um executavel do Linux ou um script vindo de um zip perde o bit de execucao no Moodle.
+// Um executavel do Linux ou um script vindo de um zip perde o bit de execucao no Moodle. O
+// descritor se le: por isso o arquivo se abre para ler e escrever.
 static void executavel_se_parece(int fd, mode_t modo)
 {
 	char c[4] = {};
@@ -213,7 +249,7 @@ static bool uma_entrada(desempacotando *d, struct archive_entry *e)
 		return true;
 	}
 	int arquivo = openat(fd, partes.back().c_str(),
-			     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+			     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 	close(fd);
 	if (arquivo == -1) {
 		d->erro = errno == EEXIST ? "tem dois arquivos chamados " + visivel(nome)
@@ -359,7 +395,7 @@ static std::string copia_solto(const std::string &de, const std::string &para, l
 	int a = open(de.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 	if (a == -1)
 		return std::strerror(errno);
-	int b = open(para.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	int b = open(para.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 	std::string erro = b == -1 ? std::strerror(errno) : "";
 	char buf[bloco_de_leitura];
 	ssize_t n = 0;
@@ -387,13 +423,20 @@ static bool le_moodle_em(const std::string &pasta, const std::vector<std::string
 {
 	std::vector<std::string> chaves;
 	std::vector<size_t> indices;
-	std::vector<std::string> soltos; // a pasta nova de cada aluno com arquivos soltos
+	std::vector<std::string> soltos;    // a pasta nova de cada aluno com arquivos soltos
+	std::vector<std::string> ignorados; // o que nao e do Moodle, se a pasta e do Moodle
 	for (const std::string &n : nomes) {
 		std::string aluno;
 		std::string participante;
 		std::string arquivo;
-		if (!nome_do_moodle(n, &aluno, &participante, &arquivo))
+		if (!nome_do_moodle(n, &aluno, &participante, &arquivo)) {
+			if (e_arquivo(pasta + "/" + n))
+				ignorados.push_back(ignorado(mostrada + "/" + n));
+			else if (e_pasta(pasta + "/" + n))
+				ignorados.push_back(nome_visivel(mostrada + "/" + n) +
+						    ": não tem o nome de uma entrega do Moodle");
 			continue;
+		}
 		std::string chave = aluno + "_" + participante;
 		auto k = static_cast<size_t>(std::find(chaves.begin(), chaves.end(), chave) -
 					     chaves.begin());
@@ -429,6 +472,8 @@ static bool le_moodle_em(const std::string &pasta, const std::vector<std::string
 						   " ficou de fora: " + erro);
 		}
 	}
+	if (!chaves.empty())
+		l->t.ignorados.insert(l->t.ignorados.end(), ignorados.begin(), ignorados.end());
 	return !chaves.empty();
 }
 
@@ -464,9 +509,19 @@ static void le_zip(const std::string &pasta, const std::string &mostrada, leitur
 		return;
 	std::vector<std::string> nomes = nomes_em(pasta);
 	std::vector<std::string> pastas;
+	std::vector<std::string> documentos; // arquivos soltos que nao sao de programa
 	for (const std::string &n : nomes)
 		if (e_pasta(pasta + "/" + n))
 			pastas.push_back(n);
+		else if (e_arquivo(pasta + "/" + n) && !e_compactado(n) &&
+			 !parece_programa(pasta + "/" + n))
+			documentos.push_back(n);
+	// Uma pasta por aluno e, ao lado, so documentos: os documentos ficam de fora.
+	if (pastas.size() >= 2 && pastas.size() + documentos.size() == nomes.size()) {
+		for (const std::string &n : documentos)
+			l->t.ignorados.push_back(ignorado(mostrada + "/" + n));
+		nomes = pastas;
+	}
 	if (pastas.size() == 1 && nomes.size() == 1) {
 		le_zip(pasta + "/" + pastas[0], mostrada + "/" + pastas[0], l);
 		return;
@@ -575,15 +630,36 @@ turma_entregue le_entregas(const std::vector<std::string> &argumentos)
 						  std::strerror(errno)
 					: desempacota(a, destino, &l.bytes, &l.arquivos);
 			if (!erro.empty()) {
-				l.t.erro = nome_visivel(a) + ": " + erro;
+				l.t.erro = "zip recusado, nada foi conferido: " + nome_visivel(a) +
+					   ": " + erro;
 				return l.t;
 			}
 			le_zip(destino, a, &l);
 			continue;
 		}
-		bool pasta = stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-		if (pasta && !nome_do_moodle(a, &aluno, &participante, &arquivo) &&
-		    le_moodle(a, a, &l))
+		if (stat(a.c_str(), &st) != 0) {
+			l.t.erro = nome_visivel(a) +
+				   (errno == ENOENT
+					    ? std::string(" não existe")
+					    : " não se abre (" + std::string(std::strerror(errno)) +
+						      ")") +
+				   ": confira o caminho (a pasta do aluno, um zip ou a pasta do "
+				   "Moodle)";
+			return l.t;
+		}
+		// Um documento ao lado das pastas dos alunos (o * da turma o traz) fica de fora.
+		if (argumentos.size() > 1 && S_ISREG(st.st_mode) && !e_compactado(a) &&
+		    !parece_programa(a)) {
+			l.t.ignorados.push_back(ignorado(a));
+			continue;
+		}
+		if (!S_ISDIR(st.st_mode)) {
+			l.t.erro = nome_visivel(a) +
+				   " não é uma pasta: dê a pasta do aluno (a pasta, " +
+				   "e não os arquivos dela), um zip ou a pasta do Moodle";
+			return l.t;
+		}
+		if (!nome_do_moodle(a, &aluno, &participante, &arquivo) && le_moodle(a, a, &l))
 			continue;
 		// Uma pasta de um aluno so; o que ha de errado com ela a entrada diz.
 		entrega e;

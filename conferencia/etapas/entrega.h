@@ -26,12 +26,19 @@ struct entrega {
 // A turma inteira, e a pasta de onde se desempacotou (apagada por descarta_entregas).
 struct turma_entregue {
 	std::vector<entrega> alunos;
-	std::string erro; // um zip recusado inteiro: nada se confere
+	// O que impede de conferir a turma, numa frase com o jeito de resolver: um caminho que
+	// nao existe, um arquivo dado no lugar de uma pasta, um zip recusado. Nada se confere.
+	std::string erro;
+	// Os arquivos soltos no alto da turma, que nao sao pasta de aluno, zip nem programa (um
+	// LEIAME.txt ao lado das pastas): o nome e o motivo. Ficam de fora, e a turma segue.
+	std::vector<std::string> ignorados;
 	std::string rascunho;
 };
 
 // Os alunos dos argumentos, na ordem dada: um zip ou uma pasta do Moodle traz a turma toda,
-// na ordem dos nomes; qualquer outra pasta e de um aluno so.
+// na ordem dos nomes; qualquer outra pasta e de um aluno so. Um arquivo que nao e zip nem
+// programa, dado ao lado de outros, e ignorado; dado sozinho, e um erro, como um caminho que
+// nao existe.
 turma_entregue le_entregas(const std::vector<std::string> &argumentos);
 
 // Apaga o que se desempacotou.

@@ -58,6 +58,7 @@ static execucao_vista vista(const std::string &entrada, const molde &m, int stat
 	v.esperada = descreve(m);
 	v.status_esperado = m.status_livre ? "qualquer" : std::to_string(status_esperado);
 	v.diferenca = ate_onde_cabe(m, e.saida);
+	v.esperada_adiante = descreve_adiante(m, e.saida);
 	v.saida_certa = encaixa(m, e.saida).cabe;
 	v.saida = guarda(e.saida);
 	v.erro = guarda(e.erro);

@@ -68,6 +68,7 @@ static json da_vista(const execucao_vista &v, bool transporte)
 {
 	return {{"entrada", em_utf8(v.entrada)},
 		{"esperada", texto_em(v.esperada, transporte)},
+		{"esperada_adiante", texto_em(v.esperada_adiante, transporte)},
 		{"status_esperado", v.status_esperado},
 		{"saida", em_utf8(v.saida.bytes)},
 		{"tamanho_saida", v.saida.tamanho},
@@ -84,6 +85,7 @@ static execucao_vista vista_de(const json &j)
 	execucao_vista v;
 	v.entrada = de_utf8(j["entrada"].get<std::string>());
 	v.esperada = de_utf8(j["esperada"].get<std::string>());
+	v.esperada_adiante = de_utf8(j["esperada_adiante"].get<std::string>());
 	v.status_esperado = j["status_esperado"].get<std::string>();
 	v.saida = {de_utf8(j["saida"].get<std::string>()), j["tamanho_saida"].get<size_t>()};
 	v.erro = {de_utf8(j["erro"].get<std::string>()), j["tamanho_erro"].get<size_t>()};
@@ -149,6 +151,40 @@ std::string em_json(const resultado_programa &r, bool transporte)
 		  {"fonte_sem_conferir", texto_em(r.fonte_sem_conferir, transporte)}};
 	// Um nome de arquivo que nao e UTF-8 so se perde no JSON publico.
 	return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::vector<comportamento_na_turma> o_que_a_turma_fez(const std::vector<resultado_aluno> &alunos)
+{
+	std::vector<comportamento_na_turma> r;
+	for (const resultado_aluno &a : alunos)
+		for (const resultado_programa &p : a.programas) {
+			if (!a.erro.empty() || p.grupos.empty())
+				continue;
+			for (const resultado_grupo &g : p.grupos) {
+				size_t k = 0;
+				while (k < r.size() && (r[k].programa != p.programa ||
+							r[k].comportamento != g.nome))
+					k++;
+				if (k == r.size())
+					r.push_back({p.programa, g.nome, 0, 0});
+				r[k].conferidos++;
+				r[k].falharam += g.passou ? 0 : 1;
+			}
+		}
+	// Na ordem dos programas, como os alunos os tem; dentro de um, na dos comportamentos.
+	std::vector<comportamento_na_turma> ordenados;
+	for (const resultado_aluno &a : alunos)
+		for (const resultado_programa &p : a.programas)
+			for (const comportamento_na_turma &c : r)
+				if (c.programa == p.programa) {
+					bool ja = false;
+					for (const comportamento_na_turma &o : ordenados)
+						ja = ja || (o.programa == c.programa &&
+							    o.comportamento == c.comportamento);
+					if (!ja)
+						ordenados.push_back(c);
+				}
+	return ordenados;
 }
 
 std::string em_texto(const resultado_programa &r)

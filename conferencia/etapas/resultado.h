@@ -20,8 +20,9 @@ trecho guarda(const std::string &bytes);
 // Uma execucao de um caso ou de um sorteio, como o relatorio a mostra.
 struct execucao_vista {
 	std::string entrada;
-	std::string esperada;        // a regra por extenso, ou os bytes esperados entre aspas
-	std::string status_esperado; // "10", ou "qualquer"
+	std::string esperada;         // a regra por extenso, ou os bytes esperados entre aspas
+	std::string esperada_adiante; // o que a regra pedia da diferenca em diante, aspas abertas
+	std::string status_esperado;  // "10", ou "qualquer"
 	trecho saida;
 	trecho erro;
 	int status = -1;      // -1: nao saiu por si
@@ -112,6 +113,19 @@ struct resultado_aluno {
 	std::vector<std::string> avisos;           // o que se recusou do que ele entregou
 	std::vector<resultado_programa> programas; // os seis, na ordem de apresentacao
 };
+
+// Um comportamento de um programa na turma: de quantos alunos o programa rodou, e quantos
+// deles falharam nele. E o que o professor ensina de novo.
+struct comportamento_na_turma {
+	std::string programa;
+	std::string comportamento;
+	int conferidos = 0;
+	int falharam = 0;
+};
+
+// Cada comportamento de cada programa que rodou de algum aluno, na ordem dos programas e dos
+// comportamentos.
+std::vector<comportamento_na_turma> o_que_a_turma_fez(const std::vector<resultado_aluno> &alunos);
 
 // Um resultado de programa em texto, para passar de um processo ao outro, e de volta.
 std::string em_texto(const resultado_programa &r);

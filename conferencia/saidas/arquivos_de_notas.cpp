@@ -53,7 +53,8 @@ std::string csv_das_notas(const std::vector<resultado_aluno> &alunos, double max
 }
 
 // Os bytes de um programa nao sao UTF-8: o JSON leva cada um como o caracter de mesmo codigo.
-std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, double maxima)
+std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, double maxima,
+				const semelhanca_da_turma *semelhanca)
 {
 	json lista = json::array();
 	for (const resultado_aluno &a : alunos) {
@@ -73,9 +74,29 @@ std::string json_dos_resultados(const std::vector<resultado_aluno> &alunos, doub
 			aluno["nota"] = nota_do_aluno(a, maxima);
 		lista.push_back(aluno);
 	}
+	json turma = json::array();
+	for (const comportamento_na_turma &c : o_que_a_turma_fez(alunos))
+		turma.push_back({{"programa", c.programa},
+				 {"comportamento", c.comportamento},
+				 {"conferidos", c.conferidos},
+				 {"falharam", c.falharam}});
 	json r = {{"formato", "confere-resultados"},
 		  {"versao", 1},
 		  {"nota_maxima", maxima},
-		  {"alunos", lista}};
+		  {"alunos", lista},
+		  {"o_que_a_turma_fez", turma}};
+	if (semelhanca != nullptr && semelhanca->pedida) {
+		json pares = json::array();
+		for (const par_semelhante &p : semelhanca->pares)
+			pares.push_back({{"programa", p.programa},
+					 {"alunos", {alunos[p.a].nome, alunos[p.b].nome}},
+					 {"partes", {p.parte_a, p.parte_b}},
+					 {"arquivos", {p.arquivos_a, p.arquivos_b}}});
+		r["semelhantes"] = {{"limiar", semelhanca->limiar},
+				    {"modelo", semelhanca->modelo},
+				    {"erro", semelhanca->erro},
+				    {"avisos", semelhanca->avisos},
+				    {"pares", pares}};
+	}
 	return r.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
 }

@@ -1,6 +1,7 @@
 // A devolutiva para o aluno: feita so dos resultados, sem caminhos nem termos da conferencia.
 #include "devolutiva.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,8 @@
 #include "processo.h"
 #include "texto.h"
 
-// Bytes de uma saida mostrados em volta da primeira diferenca.
-constexpr size_t antes_da_diferenca = 60;
-constexpr size_t depois_da_diferenca = 60;
+// A largura da devolutiva: a de um terminal comum, e a que um editor mostra sem rolar.
+constexpr size_t largura_da_devolutiva = 80;
 
 std::string nome_do_aluno(const resultado_aluno &a)
 {
@@ -24,10 +24,10 @@ std::string nome_do_aluno(const resultado_aluno &a)
 	return barra == std::string::npos ? n : n.substr(barra + 1);
 }
 
-// Um byte como o visivel o escreve, sem as aspas.
-static std::string escapado(char c)
+// Os bytes visiveis, sem as aspas de fora.
+static std::string por_dentro(const std::string &bytes)
 {
-	std::string v = visivel(std::string(1, c));
+	std::string v = visivel(bytes);
 	return v.substr(1, v.size() - 2);
 }
 
@@ -37,40 +37,47 @@ static std::string ordinal(size_t n)
 	return std::to_string(n) + "º";
 }
 
-std::string marca_a_diferenca(const std::string &saida, size_t tamanho, size_t diferenca,
-			      const std::string &recuo, const std::string &rotulo)
+std::string onde_difere(const execucao_vista &v)
 {
-	size_t de = diferenca > antes_da_diferenca ? diferenca - antes_da_diferenca : 0;
-	size_t ate = std::min(saida.size(), diferenca + depois_da_diferenca);
-	std::string linha = de > 0 ? "..." : "";
-	linha += "\"";
-	size_t coluna = caracteres(recuo + rotulo) + linha.size();
-	for (size_t k = de; k < ate; k++) {
-		if (k < diferenca)
-			coluna += escapado(saida[k]).size();
-		linha += escapado(saida[k]);
-	}
-	linha += "\"";
-	if (ate < tamanho)
-		linha += "...";
-	size_t linha_da_saida = 1;
-	size_t coluna_da_saida = 1;
-	for (size_t k = 0; k < diferenca && k < saida.size(); k++) {
-		coluna_da_saida++;
-		if (saida[k] == '\n') {
-			linha_da_saida++;
-			coluna_da_saida = 1;
+	if (v.diferenca >= v.saida.tamanho)
+		return "a saída acabou antes da hora: depois do " + ordinal(v.diferenca) +
+		       " byte faltou o que a regra pede";
+	if (v.esperada_adiante == "\"")
+		return "a saída devia acabar aqui: sobra do " + ordinal(v.diferenca + 1) +
+		       " byte em diante";
+	size_t linha = 1;
+	size_t coluna = 1;
+	for (size_t k = 0; k < v.diferenca && k < v.saida.bytes.size(); k++) {
+		coluna++;
+		if (v.saida.bytes[k] == '\n') {
+			linha++;
+			coluna = 1;
 		}
 	}
-	std::string r = recuo + rotulo + linha + "\n" + std::string(coluna, ' ') + "^\n";
-	if (diferenca >= tamanho)
-		r += recuo + "A saída acabou antes da hora: depois do " + ordinal(tamanho) +
-		     " byte faltou o que a regra pede.\n";
-	else
-		r += recuo + "O primeiro byte diferente é o " + ordinal(diferenca + 1) +
-		     " da saída (linha " + std::to_string(linha_da_saida) + ", coluna " +
-		     std::to_string(coluna_da_saida) + ").\n";
-	return r;
+	return "o primeiro byte diferente é o " + ordinal(v.diferenca + 1) + " da saída (linha " +
+	       std::to_string(linha) + ", coluna " + std::to_string(coluna) + ")";
+}
+
+std::string mostra_a_diferenca(const execucao_vista &v, const std::string &rotulo_esperada,
+			       const std::string &rotulo_obtida, size_t largura)
+{
+	size_t ate = std::min(v.diferenca, v.saida.bytes.size());
+	std::string comum = "\"" + por_dentro(v.saida.bytes.substr(0, ate));
+	std::string obtido = por_dentro(v.saida.bytes.substr(ate)) +
+			     (v.saida.tamanho > v.saida.bytes.size() ? "…" : "\"");
+	size_t recuo = colunas(rotulo_esperada);
+	lados_da_diferenca l =
+		lado_a_lado(comum, v.esperada_adiante, obtido, largura - std::min(largura, recuo));
+	std::string r = rotulo_esperada + l.esperado + "\n" + rotulo_obtida + l.obtido + "\n";
+	std::string marca = std::string(recuo + l.coluna, ' ') + "^";
+	std::string onde = onde_difere(v);
+	if (colunas(marca + " " + onde) <= largura)
+		return r + marca + " " + onde + "\n";
+	size_t antes = rotulo_esperada.find_first_not_of(' ');
+	return r + marca + "\n" +
+	       quebra_linhas(std::string(antes == std::string::npos ? 0 : antes, ' ') + onde,
+			     largura) +
+	       "\n";
 }
 
 // O que houve de anormal, dito ao aluno sem os termos da conferencia.
@@ -89,12 +96,13 @@ static std::string exemplo(const std::string &titulo, const execucao_vista &v)
 	const std::string recuo = "      ";
 	std::string r = "    " + titulo + "\n";
 	r += recuo + "entrada:  " + visivel(v.entrada) + "\n";
-	r += recuo + "esperado: " + formas_em_linhas(v.esperada, recuo + "       ") + "\n";
-	if (!v.saida_certa)
-		r += marca_a_diferenca(v.saida.bytes, v.saida.tamanho, v.diferenca, recuo,
-				       "obtido:   ");
-	else
+	if (!v.saida_certa && !v.esperada_adiante.empty()) {
+		r += mostra_a_diferenca(
+			v, recuo + "esperado: ", recuo + "obtido:   ", largura_da_devolutiva);
+	} else {
+		r += recuo + "esperado: " + formas_em_linhas(v.esperada, recuo + "       ") + "\n";
 		r += recuo + "obtido:   " + visivel(v.saida.bytes) + "\n";
+	}
 	std::string obtido = v.status >= 0 ? std::to_string(v.status) : "nenhum";
 	if (v.status_esperado != "qualquer" && v.status_esperado != obtido)
 		r += recuo + "status de saída esperado " + v.status_esperado + ", obtido " +

@@ -21,9 +21,12 @@ std::string nome_do_aluno(const resultado_aluno &a);
 // Os erros conhecidos que a evidencia do programa mostra, explicados.
 std::vector<std::string> erros_conhecidos(const resultado_programa &p);
 
-// A saida obtida depois do rotulo, uma linha com uma marca sob o byte dado e a frase que diz
-// onde ele esta, cada linha com o recuo dado.
-std::string marca_a_diferenca(const std::string &saida, size_t tamanho, size_t diferenca,
-			      const std::string &recuo, const std::string &rotulo);
+// Onde a saida obtida deixa de ser a que a regra pede, em palavras.
+std::string onde_difere(const execucao_vista &v);
+
+// A saida esperada e a obtida depois dos seus rotulos (da mesma largura), uma sobre a outra
+// na largura dada, em volta da primeira diferenca, e uma marca sob ela com onde esta.
+std::string mostra_a_diferenca(const execucao_vista &v, const std::string &rotulo_esperada,
+			       const std::string &rotulo_obtida, size_t largura);
 
 #endif

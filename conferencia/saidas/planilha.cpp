@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devolutiva.h"
+#include "devolutiva_zip.h"
 #include "notas.h"
 #include "relatorio.h"
 #include "texto.h"
@@ -167,8 +168,14 @@ std::string caminho_preenchido(const std::string &original)
 
 planilha_preenchida preenche_planilha(const std::string &original,
 				      const std::vector<resultado_aluno> &alunos,
-				      double nota_maxima)
+				      double nota_maxima, bool com_devolutiva_zip)
 {
+	// Na frente, porque o Moodle corta os comentarios longos.
+	std::string aponta =
+		com_devolutiva_zip
+			? std::string("A devolutiva completa está no arquivo de feedback ") +
+				  arquivo_da_devolutiva_no_zip + ". "
+			: "";
 	planilha_preenchida p;
 	const std::string bom = "\xef\xbb\xbf";
 	size_t comeco = original.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
@@ -224,7 +231,8 @@ planilha_preenchida preenche_planilha(const std::string &original,
 				nota_escrita(nota_do_aluno(alunos[a], teto), decimal), c, sep);
 			if (comentario >= 0) {
 				celula &d = l.celulas[static_cast<size_t>(comentario)];
-				d.crua = escreve_celula(devolutiva_curta(alunos[a], teto), d, sep);
+				d.crua = escreve_celula(aponta + devolutiva_curta(alunos[a], teto),
+							d, sep);
 			}
 			p.preenchidas++;
 		}

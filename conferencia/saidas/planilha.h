@@ -18,10 +18,11 @@ struct planilha_preenchida {
 
 // Preenche a planilha baixada do Moodle, em ingles ou em portugues. Cada linha cujo
 // participante e o de uma pasta conferida recebe a nota, na escala da nota maxima da
-// propria linha, e a devolutiva curta; todo o resto fica byte a byte como veio.
+// propria linha, e a devolutiva curta; todo o resto fica byte a byte como veio. Com o zip das
+// devolutivas, o comentario comeca dizendo onde esta a devolutiva inteira.
 planilha_preenchida preenche_planilha(const std::string &original,
 				      const std::vector<resultado_aluno> &alunos,
-				      double nota_maxima);
+				      double nota_maxima, bool com_devolutiva_zip = false);
 
 // Onde a planilha preenchida se grava: PLANILHA-notas.csv, ao lado da original.
 std::string caminho_preenchido(const std::string &original);
