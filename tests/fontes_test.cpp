@@ -532,6 +532,8 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	      pasta + "/maiusculas_validadas.cpp");
 	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/simples_sem_valor.cpp",
 	      pasta + "/maiusculas_simples.cpp");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/ficha_resp_sem_valor.cpp",
+	      pasta + "/ficha_pessoal_resp.cpp");
 	resultado_confere r = roda_confere("'" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
 	EXPECT_EQ(r.status, 1) << r.relatorio;
 
@@ -556,11 +558,24 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
 		  std::string::npos)
 		<< r.relatorio;
-	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup())
+	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup()) {
 		EXPECT_NE(r.relatorio.find(
 				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
 			  std::string::npos)
 			<< r.relatorio;
+		// O char r sem valor so decide um if: as duas construcoes escrevem o mesmo, e o
+		// valgrind, que o ve, aponta a funcao onde ele e criado.
+		std::vector<std::string> resp = linhas(le(pasta + "/ficha_pessoal_resp.cpp"));
+		size_t linha_da_funcao = 0;
+		for (size_t k = 0; k < resp.size() && linha_da_funcao == 0; k++)
+			if (resp[k].find("static char le_resp()") != std::string::npos)
+				linha_da_funcao = k + 1;
+		EXPECT_NE(r.relatorio.find(
+				  "lê um valor que nunca definiu, em ficha_pessoal_resp.cpp:" +
+				  std::to_string(linha_da_funcao + 1)),
+			  std::string::npos)
+			<< r.relatorio;
+	}
 	// O comportamento da memoria falha, sozinho ou com outros.
 	bool falhou_a_memoria = false;
 	for (const std::string &l : linhas(r.relatorio))

@@ -332,16 +332,19 @@ static bool julga_sanitizada(const std::string &programa, const construcoes_extr
 }
 
 // A linha que o valgrind da para o primeiro valor nunca definido, e de onde ele vem.
-static void linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
-			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r)
+// Verdadeiro se o valgrind viu uma decisao ou uma escrita que depende de um valor nunca
+// definido; a linha do uso vai em f->linha, e a de onde o valor vem, em *origem.
+static bool linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
+			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r,
+			      std::string *origem_no_fonte = nullptr)
 {
 	std::string valgrind = acha_executavel("valgrind", x.isolado);
 	if (x.depuracao.empty() || valgrind.empty())
-		return;
+		return false;
 	if (x.isolado && !memoria_contada_num_cgroup()) {
 		junta_motivo(r, "sem um cgroup que conte a memória, o valgrind não roda isolado: "
 				"a linha do valor nunca definido não se acha");
-		return;
+		return false;
 	}
 	(void)programa;
 	pedido_de_ferramenta p;
@@ -354,7 +357,7 @@ static void linha_do_valgrind(const std::string &programa, const construcoes_ext
 	execucao e = roda_ferramenta(p, x.isolado);
 	size_t k = e.erro.find("ninitialised");
 	if (k == std::string::npos)
-		return;
+		return false;
 	size_t origem = e.erro.find("was created by", k);
 	f->linha = linha_no_fonte(
 		e.erro.substr(k, origem == std::string::npos ? std::string::npos : origem - k),
@@ -370,7 +373,35 @@ static void linha_do_valgrind(const std::string &programa, const construcoes_ext
 			f->relato += "o valor vem de uma variável local" +
 				     (funcao.empty() ? "" : " de " + funcao) + ", criada em " + de +
 				     ", e é usado em " + (f->linha.empty() ? "?" : f->linha) + "\n";
+		if (origem_no_fonte != nullptr)
+			*origem_no_fonte = de;
 	}
+	return true;
+}
+
+// Quando as duas construcoes escrevem o mesmo, o valgrind ainda ve o valor nunca definido
+// que so decide um caminho (um if que as duas tomam igual): roda o caso de entrada mais
+// curta dentre os que mostram escolhas, o que chega a mais valores iniciais.
+static void detecta_pelo_valgrind(const std::string &programa, const construcoes_extras &x,
+				  const std::vector<caso> &casos, resultado_programa *r)
+{
+	const caso *menor = nullptr;
+	for (const caso &c : casos)
+		if (menor == nullptr || c.entrada.size() < menor->entrada.size())
+			menor = &c;
+	if (menor == nullptr)
+		return;
+	falta_do_fonte f;
+	f.tipo = "lê um valor que nunca definiu";
+	f.caso = menor->nome;
+	f.relato = "o valgrind viu o programa decidir por um valor que nunca definiu\n";
+	std::string origem;
+	if (!linha_do_valgrind(programa, x, menor->entrada, &f, r, &origem))
+		return;
+	// A linha que se corrige e a da variavel, nao a do uso.
+	if (!origem.empty())
+		f.linha = origem;
+	r->faltas_do_fonte.push_back(f);
 }
 
 // As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
@@ -413,8 +444,9 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 			   visivel(b.saida.substr(0, bytes_das_duas_saidas)) + "\n";
 		linha_do_valgrind(programa, x, casos[k].entrada, &f, r);
 		r->faltas_do_fonte.push_back(f);
-		break;
+		return true;
 	}
+	detecta_pelo_valgrind(programa, x, casos, r);
 	return true;
 }
 
