@@ -585,6 +585,23 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
 }
 
+// A dica vem na lingua do fonte: a um aluno de C, o valor que o scanf devolve, nunca o cin.
+TEST(fontes, dica_na_lingua_do_fonte)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("caio");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/por_letra_sem_fim_c.c",
+	      pasta + "/maiusculas_por_letra.c");
+	resultado_confere r = roda_confere("'" + pasta + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	size_t dica =
+		r.relatorio.find("Provável causa: O programa não para quando a entrada acaba");
+	ASSERT_NE(dica, std::string::npos) << r.relatorio;
+	std::string linha = r.relatorio.substr(dica, r.relatorio.find('\n', dica) - dica);
+	EXPECT_NE(linha.find("scanf"), std::string::npos) << linha;
+	EXPECT_EQ(r.relatorio.find("cin"), std::string::npos) << r.relatorio;
+}
+
 // Um maiusculas_simples certo que gasta, a cada execucao, 1,5 s de CPU em tres threads.
 static const char *const simples_que_gasta_cpu = R"(#include <ctime>
 #include <iostream>
