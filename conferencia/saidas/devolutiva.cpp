@@ -215,12 +215,69 @@ static std::string na_lingua(lingua l, const std::string &em_c, const std::strin
 	return em_cpp + " (em C, " + em_c + ")";
 }
 
+// A falta do esvaziamento se confirma quando a mesma conversa passa no terminal (que
+// esvazia a saida a cada leitura) e, por tubos, o que devia aparecer antes da espera nao
+// apareceu.
+static bool pedido_guardado_no_tubo(const resultado_programa &p)
+{
+	for (const resultado_conversa &c : p.conversas) {
+		if (c.terminal || !c.rodou || c.passou)
+			continue;
+		bool guardado = false;
+		for (const std::string &f : c.falhas)
+			guardado = guardado || f.find("devia mostrar") != std::string::npos;
+		for (const resultado_conversa &t : p.conversas)
+			if (guardado && t.terminal && t.rodou && t.passou && t.nome == c.nome)
+				return true;
+	}
+	return false;
+}
+
+// O que falta na saida e esta na de erro, a partir deste tamanho, diz que a mensagem foi
+// para o lugar errado; menor, poderia estar la por acaso.
+constexpr size_t linha_que_se_reconhece = 8;
+
+// O caso em que o texto esperado que falta na saida saiu na de erro, e o texto; vazio se
+// nenhum.
+static std::string mensagem_no_erro(const resultado_programa &p, std::string *nome_do_caso)
+{
+	for (const resultado_caso &rc : p.casos) {
+		if (!rc.rodou || rc.passou || rc.vista.erro.bytes.empty())
+			continue;
+		for (const caso &c : casos_de(p.programa)) {
+			if (rc.nome != c.nome)
+				continue;
+			std::string esperada = saida_esperada(c);
+			const std::string &obtida = rc.vista.saida.bytes;
+			size_t k = 0;
+			while (k < esperada.size() && k < obtida.size() && esperada[k] == obtida[k])
+				k++;
+			std::string falta = esperada.substr(k, esperada.find('\n', k) - k);
+			if (falta.size() >= linha_que_se_reconhece &&
+			    rc.vista.erro.bytes.find(falta) != std::string::npos) {
+				*nome_do_caso = c.nome;
+				return falta;
+			}
+		}
+	}
+	return "";
+}
+
 std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 {
 	std::vector<std::string> r;
 	lingua l = lingua_do_fonte(p);
 	bool exemplo_ok = grupo_passou(p, "o exemplo");
-	if (!grupo_passou(p, grupo_das_conversas) && exemplo_ok && p.conversas_puladas.empty())
+	std::string caso_do_erro;
+	std::string no_erro = mensagem_no_erro(p, &caso_do_erro);
+	if (!no_erro.empty())
+		r.push_back("A mensagem foi para a saída de erro: no caso \"" + caso_do_erro +
+			    "\", " + visivel(no_erro) +
+			    " saiu na saída de erro, e devia sair na saída padrão (" +
+			    na_lingua(l, "printf, não fprintf(stderr, ...)", "cout, não cerr") +
+			    ").");
+	if (!grupo_passou(p, grupo_das_conversas) && exemplo_ok && p.conversas_puladas.empty() &&
+	    pedido_guardado_no_tubo(p))
 		r.push_back(
 			"O pedido não aparece antes de o programa esperar a digitação: com a "
 			"entrada toda de uma vez a saída sai certa, mas numa conversa o pedido "
