@@ -212,6 +212,14 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		std::fprintf(stderr, "confere: --modelo e --limiar são da --semelhanca\n");
 		return status_erro;
 	}
+	// O modelo errado se diz antes de conferir a turma inteira.
+	struct stat modelo;
+	if (!o->semelhanca.modelo.empty() &&
+	    (stat(o->semelhanca.modelo.c_str(), &modelo) != 0 || !S_ISDIR(modelo.st_mode))) {
+		std::fprintf(stderr, "confere: o modelo %s não é uma pasta\n",
+			     nome_visivel(o->semelhanca.modelo).c_str());
+		return status_erro;
+	}
 	o->relatorio.sem_isolamento = !o->isolado;
 	o->compilacao.isolado = o->isolado;
 	o->semelhanca.isolado = o->isolado;
@@ -420,7 +428,8 @@ static int confere(void *dados)
 	o.relatorio.largura = largura_da_tela();
 	std::fputs(relatorio(alunos, o.relatorio).c_str(), stdout);
 	if (semelhanca.pedida)
-		std::fputs(secao_de_semelhanca(semelhanca, alunos).c_str(), stdout);
+		std::fputs(secao_de_semelhanca(semelhanca, alunos, o.relatorio.largura).c_str(),
+			   stdout);
 	int pior = status_passou;
 	for (const resultado_aluno &a : alunos) {
 		int status = !a.erro.empty() || !achou_algum(a) ? status_erro

@@ -75,10 +75,11 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 	alivia(carga);
 }
 
-// Os programas com sanitizador so rodam isolados com um cgroup que conte a memoria.
+// Um executavel entregue com sanitizador e recusado isolado (la dentro nao ha o /proc de
+// que ele precisa): com os seis assim construidos, a carga os confere soltos.
 static std::string opcoes_do_projeto()
 {
-	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
+	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "";
 }
 
 // A mesma pasta corrigida vinte vezes numa turma so: o confere roda as vinte ao mesmo tempo,

@@ -27,11 +27,11 @@
 #include "isolamento.h"
 #include "processo.h"
 
-// Os programas com sanitizador reservam terabytes de memoria virtual: isolados, so rodam
-// quando um cgroup conta a memoria; sem ele, a suite os confere soltos.
+// Um executavel entregue com sanitizador e recusado isolado (la dentro nao ha o /proc de
+// que ele precisa): com os seis assim construidos, a suite os confere soltos.
 static std::string opcoes_do_projeto()
 {
-	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
+	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento" : "";
 }
 
 TEST(confere, passa_os_programas_do_projeto)
@@ -598,7 +598,9 @@ TEST(confere, relatorio_cabe_em_80_colunas)
 		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + modo + " *",
 						   "COLUMNS=", turma, &erro);
 		EXPECT_EQ(r.status, 1) << r.relatorio << erro;
-		EXPECT_EQ(erro, "");
+		// Solto, o aviso do --sem-isolamento vai para a saida de erro.
+		if (opcoes_do_projeto().empty())
+			EXPECT_EQ(erro, "");
 		EXPECT_NE(r.relatorio.find("Ignorado: LEIAME.txt: não é uma pasta de aluno nem um "
 					   "zip\n"),
 			  std::string::npos)
@@ -622,12 +624,16 @@ TEST(confere, so_os_programas_pedidos)
 	copia(programa_do_projeto("ficha_pessoal"), pasta + "/ficha_pessoal");
 	escreve(pasta + "/maiusculas_validadas", "#!/bin/sh\n\"$(dirname \"$0\")/real\"\nexit 3\n");
 	copia(programa_do_projeto("maiusculas_validadas"), pasta + "/real");
-	resultado_confere r =
-		roda_confere(opcoes_do_projeto() +
-			     " --programa maiusculas_simples --programa ficha_pessoal "
-			     "--programa maiusculas_simples " +
-			     pasta);
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " --csv " + pasta +
+					   ".csv --programa maiusculas_simples --programa "
+					   "ficha_pessoal --programa maiusculas_simples " +
+					   pasta);
 	EXPECT_EQ(r.status, 0) << r.relatorio;
+	// As colunas do CSV sao as dos programas pedidos, e a nota e a media deles.
+	EXPECT_EQ(le(pasta + ".csv"),
+		  "aluno,participante,nota,nota maiusculas_simples,nota ficha_pessoal,veredito "
+		  "maiusculas_simples,veredito ficha_pessoal\r\n" +
+			  pasta + ",,10.0,10.0,10.0,ok,ok\r\n");
 	EXPECT_NE(r.relatorio.find(": passou (2 de 2 programas)\n"), std::string::npos)
 		<< r.relatorio;
 	EXPECT_NE(r.relatorio.find("Programas: ms maiusculas_simples, fp ficha_pessoal.\n"),

@@ -252,8 +252,11 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	ASSERT_TRUE(escreve_zip(moodle + "/submissoes.zip", do_moodle));
 	std::string ambiente = "XDG_CACHE_HOME='" + cache + "'";
 
+	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
 	resultado_confere a_mao =
-		roda_confere("--csv '" + raiz() + "/a_mao.csv'" + nomes, "", executaveis);
+		roda_confere(std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
+				     "--csv '" + raiz() + "/a_mao.csv'" + nomes,
+			     "", executaveis);
 	resultado_confere de_fontes =
 		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
@@ -520,6 +523,88 @@ TEST(fontes, fontes_hostis_nao_compilam_nem_vazam)
 	}
 }
 
+// Um aluno cujos nomes de arquivo o compilador leria como opcoes, ou com dois fontes para
+// o mesmo programa: os arquivos, o motivo que o relatorio da e o que so apareceria se o
+// compilador tivesse obedecido ao nome.
+struct nomes_hostis {
+	const char *aluno;
+	std::vector<std::pair<std::string, std::string>> arquivos; // nome, conteudo
+	const char *motivo;
+	const char *dano;
+};
+
+static const char *const programa_vazio = "int main() {}\n";
+// So compila errado se o nome @x.cpp fizer o g++ ler as opcoes de x.cpp.
+static const char *const programa_vigiado = "#ifdef OPCAO_DO_ALUNO\n#error OPCAO-DO-ALUNO\n"
+					    "#endif\nint main() {}\n";
+static const char *const montador_do_aluno = "#!/bin/sh\necho AS-DO-ALUNO >&2\nexit 1\n";
+
+static const nomes_hostis alunos_de_nomes_hostis[] = {
+	{"arroba",
+	 {{"maiusculas_simples.cpp", programa_vigiado},
+	  {"@x.cpp", ""},
+	  // Tem um main (na opcao), e nao e modulo de ninguem.
+	  {"x.cpp", "-DOPCAO_DO_ALUNO -DOUTRA=main()\n"}},
+	 "o nome \"@x.cpp\" começa por @",
+	 "OPCAO-DO-ALUNO"},
+	{"traco_b",
+	 {{"maiusculas_simples.cpp", programa_vazio},
+	  {"-B.cpp", ""},
+	  {".cpp/as", montador_do_aluno}},
+	 "o nome \"-B.cpp\" começa por -",
+	 "AS-DO-ALUNO"},
+	{"traco_o",
+	 {{"maiusculas_simples.cpp", programa_vazio}, {"-o.cpp", ""}},
+	 "o nome \"-o.cpp\" começa por -",
+	 "cannot open output file"},
+	{"pasta_com_traco",
+	 {{"-B/maiusculas_simples.cpp", programa_vazio}},
+	 "o nome \"-B/maiusculas_simples.cpp\" começa por -",
+	 "no input files"},
+	{"duas_caixas",
+	 {{"Maiusculas_simples.cpp", programa_vazio}, {"maiusculas_simples.cpp", programa_vazio}},
+	 "dois fontes para o mesmo programa: \"Maiusculas_simples.cpp\" e "
+	 "\"maiusculas_simples.cpp\"",
+	 "passou"},
+	{"duas_linguas",
+	 {{"maiusculas_simples.c", programa_vazio}, {"MAIUSCULAS_SIMPLES.CPP", programa_vazio}},
+	 "dois fontes para o mesmo programa: \"MAIUSCULAS_SIMPLES.CPP\" e "
+	 "\"maiusculas_simples.c\"",
+	 "passou"},
+};
+
+// Nenhum nome de arquivo vira opcao do compilador: o programa nao compila, e o relatorio
+// diz por que e o que fazer; dois fontes de um programa sao um erro que nomeia os dois.
+TEST(fontes, nomes_que_seriam_opcoes_ou_repetidos_sao_recusados)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("turma_de_nomes");
+	std::string cache = pasta_nova("cache_de_nomes");
+	std::string alunos;
+	for (const nomes_hostis &a : alunos_de_nomes_hostis) {
+		std::string pasta = turma + "/" + a.aluno;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		for (const auto &[nome, conteudo] : a.arquivos) {
+			size_t barra = nome.rfind('/');
+			if (barra != std::string::npos)
+				mkdir((pasta + "/" + nome.substr(0, barra)).c_str(), 0755);
+			escreve(pasta + "/" + nome, conteudo,
+				conteudo.rfind("#!", 0) == 0 ? 0755 : 0644);
+		}
+		alunos += std::string(" ") + a.aluno;
+	}
+	resultado_confere r = roda_confere(alunos, "XDG_CACHE_HOME='" + cache + "'", turma);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const nomes_hostis &a : alunos_de_nomes_hostis) {
+		SCOPED_TRACE(a.aluno);
+		std::string dele = trecho_de(r.relatorio, a.aluno);
+		EXPECT_NE(dele.find("maiusculas_simples: NÃO COMPILOU"), std::string::npos) << dele;
+		EXPECT_NE(dele.find(a.motivo), std::string::npos) << dele;
+		EXPECT_EQ(dele.find(a.dano), std::string::npos) << dele;
+	}
+	EXPECT_EQ(r.relatorio.find("AS-DO-ALUNO"), std::string::npos) << r.relatorio;
+}
+
 // As faltas que so o fonte mostra: a leitura que escreve alem do vetor, pelo sanitizador,
 // com a linha do getline; o vetor lido sem valor inicial, pelas construcoes com as
 // variaveis postas a zero e a um padrao, com a linha se o valgrind existe.
@@ -750,6 +835,38 @@ TEST(fontes, zips_hostis_sao_recusados)
 		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
 		unlink((pasta + "/turma.zip").c_str());
 	}
+}
+
+// O zip de um aluno que traz a pasta do Moodle de outro: recusado, com o motivo, e os
+// fontes do outro nao passam por dele; o zip que traz a sua propria pasta vale.
+TEST(fontes, zip_do_aluno_com_a_entrega_de_outro_e_recusado)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("moodle_com_zip_alheio");
+	std::string cache = pasta_nova("cache_do_zip_alheio");
+	std::string fonte = le(do_projeto("minusculas_linha/main.cpp"));
+	std::string ana = turma + "/Ana_11_assignsubmission_file";
+	std::string rui = turma + "/Rui_22_assignsubmission_file";
+	ASSERT_EQ(mkdir(ana.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(rui.c_str(), 0755), 0);
+	for (const auto &[pasta, dentro] :
+	     {std::make_pair(ana + "/ana.zip", std::string("Beto_33_assignsubmission_file/")),
+	      std::make_pair(rui + "/rui.zip", std::string("Rui_22_assignsubmission_file/"))}) {
+		std::vector<entrada_de_zip> entradas = {{dentro + "minusculas_linha.cpp", fonte}};
+		for (const char *m : modulos_do_projeto)
+			entradas.push_back({dentro + base(m), le(do_projeto(m))});
+		ASSERT_TRUE(escreve_zip(pasta, entradas));
+	}
+	resultado_confere r = roda_confere("'" + turma + "'", "XDG_CACHE_HOME='" + cache + "'");
+	std::string dela = trecho_de(r.relatorio, "Ana");
+	EXPECT_NE(dela.find("o arquivo \"ana.zip\" foi recusado: traz "
+			    "\"Beto_33_assignsubmission_file\", que tem o nome de uma entrega do "
+			    "Moodle de outro aluno (\"Beto\")"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(dela.find("minusculas_linha: passou"), std::string::npos) << dela;
+	EXPECT_NE(trecho_de(r.relatorio, "Rui").find("minusculas_linha: passou"), std::string::npos)
+		<< r.relatorio;
 }
 
 // Um documento no alto da turma (um LEIAME.txt ao lado das pastas, no zip ou na pasta do

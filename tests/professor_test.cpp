@@ -202,7 +202,8 @@ static std::set<std::string> pares_do_json(const std::string &texto)
 	return r;
 }
 
-// Uma conferencia da turma inteira, com tudo o que o professor leva de volta ao Moodle.
+// Uma conferencia da turma inteira, com tudo o que o professor leva de volta ao Moodle, o
+// relatorio na largura padrao.
 TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 {
 	PULA_SEM_ISOLAMENTO();
@@ -217,7 +218,7 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 		"--devolutiva '" + saidas + "/devolutivas' --devolutiva-zip '" + saidas +
 			"/devolutivas.zip' --semelhanca --json '" + saidas +
 			"/turma.json' --html '" + saidas + "/turma.html' '" + turma + "'",
-		"XDG_CACHE_HOME='" + cache + "'", "", &erro);
+		"COLUMNS= XDG_CACHE_HOME='" + cache + "'", "", &erro);
 	EXPECT_EQ(r.status, 1) << r.relatorio << erro;
 
 	// Cada aluno, achado pelo Moodle pelo nome da pasta no zip, recebe a sua devolutiva.
@@ -247,8 +248,9 @@ TEST(professor, a_turma_do_moodle_com_devolutivas_semelhanca_e_pagina)
 	};
 	EXPECT_EQ(pares_do_json(le(saidas + "/turma.json")), esperados);
 	EXPECT_NE(r.relatorio.find("Fontes semelhantes"), std::string::npos) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("maiusculas_simples: Ana Maria (100%, maiusculas_simples.cpp) "
-				   "e José da Silva Araújo (100%, maiusculas_simples.cpp)"),
+	// Na largura padrao, o par quebra depois do primeiro aluno.
+	EXPECT_NE(r.relatorio.find("  maiusculas_simples: Ana Maria (100%, maiusculas_simples.cpp) "
+				   "e José da Silva\n    Araújo (100%, maiusculas_simples.cpp)\n"),
 		  std::string::npos)
 		<< r.relatorio;
 
@@ -297,5 +299,30 @@ TEST(professor, o_modelo_tira_o_que_o_enunciado_fixa)
 						   "XDG_CACHE_HOME='" + cache + "'");
 		EXPECT_EQ(pares_do_json(le(json_da_turma)).size(), c.semelhantes ? 1u : 0u)
 			<< r.relatorio;
+	}
+}
+
+// As opcoes da semelhanca erradas param antes de conferir a turma, com o motivo.
+TEST(professor, opcoes_da_semelhanca_erradas_param_antes)
+{
+	std::string turma = pasta_nova("turma_das_opcoes");
+	struct caso {
+		const char *opcoes;
+		const char *mensagem;
+	} casos[] = {
+		{"--modelo '" FONTES_DO_PROJETO "'", "--modelo e --limiar são da --semelhanca"},
+		{"--limiar 70", "--modelo e --limiar são da --semelhanca"},
+		{"--semelhanca --modelo /nao/existe", "o modelo /nao/existe não é uma pasta"},
+		{"--semelhanca --limiar 0", "opção desconhecida, ou sem o seu valor: --limiar"},
+		{"--semelhanca --limiar 101", "opção desconhecida, ou sem o seu valor: --limiar"},
+	};
+	for (const caso &c : casos) {
+		SCOPED_TRACE(c.opcoes);
+		std::string erro;
+		resultado_confere r =
+			roda_confere(std::string(c.opcoes) + " '" + turma + "'", "", "", &erro);
+		EXPECT_EQ(r.status, 2);
+		EXPECT_EQ(r.relatorio, "");
+		EXPECT_NE(erro.find(c.mensagem), std::string::npos) << erro;
 	}
 }

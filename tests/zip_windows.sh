@@ -37,7 +37,7 @@ grep -q 'rodar_maiusculas_validadas.bat' "$pasta/LEIA-ME.txt" ||
 
 test -f "$pasta/casos/vpl/maiusculas_validadas.cases" || { echo "faltam os casos do VPL no zip"; exit 1; }
 ls "$pasta/casos/pares/maiusculas_validadas/"01-*.in >/dev/null || { echo "faltam os pares no zip"; exit 1; }
-for f in boca/maiusculas_validadas.zip kattis/maiusculas_validadas.zip \
+for f in boca/maiusculas_validadas.zip kattis/maiusculasvalidadas.zip \
 	classroom/maiusculas_validadas/autograding.json classroom/maiusculas_validadas/classroom.yml \
 	coderunner/maiusculas_validadas.xml; do
 	test -f "$pasta/casos/$f" || { echo "falta casos/$f no zip"; exit 1; }

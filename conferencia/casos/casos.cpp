@@ -59,6 +59,9 @@ static std::vector<grupo> grupos_maiusculas_simples()
 		{"caracteres que não são minúsculas",
 		 1,
 		 {{"maiusculas, digitos e pontuacao intactos", "AZ@[`{09z~", p + "AZ@[`{09Z~\n", 0},
+		  // Com o fim de linha, vai tambem aos corretores que so aceitam texto.
+		  {"a e z trocados, vizinhos e maiusculas intactos", "az`{AZ@[09\n",
+		   p + "AZ`{AZ@[09\n", 0},
 		  {"bytes acima de 127 contam um a um e nao sao brancos",
 		   "\xc3\xa1\x85\xa0\xffxyz!?", p + "\xc3\xa1\x85\xa0\xffXYZ!?\n", 0},
 		  {"byte NUL e um caracter", "ab\0cdefghi"s, p + "AB\0CDEFGHI\n"s, 0}}},
@@ -109,6 +112,10 @@ static std::vector<grupo> grupos_maiusculas_por_letra()
 		   h + pedidos_de_letra(1, 1) + vezes(pedidos_de_letra(2, 2), 2) +
 			   vezes(pedidos_de_letra(3, 3), 3) + vezes(pedidos_de_letra(4, 4), 5) +
 			   pedidos_de_letra(5, 10) + resultado + "ABCDEFGHIJ\n",
+		   0},
+		  {"limites das duas faixas aceitos, vizinhos pedidos de novo", "zZaA@[`{bcdefg\n",
+		   h + pedidos_de_letra(1, 4) + vezes(pedidos_de_letra(5, 5), 5) +
+			   pedidos_de_letra(6, 10) + resultado + "ZZAABCDEFG\n",
 		   0},
 		  {"cada byte de uma letra acentuada e recusado",
 		   "\xc3\xa1"

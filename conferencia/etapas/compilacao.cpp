@@ -594,7 +594,8 @@ static void copia_raizes(compilando *z, std::vector<trabalho> *trabalhos,
 {
 	for (trabalho &t : *trabalhos) {
 		struct stat st;
-		if (stat((z->cache + "/" + t.chave + "/status").c_str(), &st) == 0)
+		if (!t.motivo.empty() ||
+		    stat((z->cache + "/" + t.chave + "/status").c_str(), &st) == 0)
 			continue;
 		auto c = z->copias.find(t.raiz);
 		if (c == z->copias.end()) {
@@ -616,7 +617,7 @@ static void compila_todos(compilando *z, std::vector<trabalho> *trabalhos,
 	for (trabalho &t : *trabalhos) {
 		if (!t.copia.empty() && t.copia[0] == '!')
 			t.motivo = "não deu para copiar a pasta: " + t.copia.substr(1);
-		else
+		else if (t.motivo.empty())
 			validos.push_back(&t);
 	}
 	faz(validos, z->cache, z->o->isolado);
@@ -698,10 +699,13 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 	std::vector<trabalho> padroes;
 	for (size_t a = 0; a < alunos.size(); a++)
 		for (size_t p = 0; p < alunos[a].programas.size(); p++)
-			if (alunos[a].programas[p].tem_fonte && alunos[a].erro.empty())
+			if (alunos[a].programas[p].tem_fonte && alunos[a].erro.empty()) {
 				padroes.push_back(prepara_trabalho(&z, a, p,
 								   alunos[a].programas[p].fonte,
 								   construcao::padrao));
+				// Recusado antes do compilador: nenhuma construcao o ve.
+				padroes.back().motivo = alunos[a].programas[p].fonte_recusado;
+			}
 	compila_todos(&z, &padroes, &r.pastas);
 
 	bool valgrind = !acha_executavel("valgrind", o.isolado).empty();

@@ -361,6 +361,24 @@ static fonte_achado fonte_em(const std::vector<std::string> &raizes,
 	return r;
 }
 
+// Um fonte cujo caminho, como vai ao compilador, comeca por - ou @ seria lido como uma
+// opcao (@x.cpp: as opcoes escritas em x.cpp; -B.cpp: outro montador): o motivo, ou vazio.
+static std::string nome_de_opcao(const fonte_achado &f)
+{
+	std::vector<std::string> nomes = {f.principal};
+	nomes.insert(nomes.end(), f.modulos.begin(), f.modulos.end());
+	for (const std::string &n : nomes) {
+		std::string caminho = junta_caminho(f.pasta, n);
+		if (caminho[0] == '-' || caminho[0] == '@')
+			return "o nome " + visivel(caminho) + " começa por " +
+			       caminho.substr(0, 1) +
+			       ", e o compilador o leria como uma opção, e não como um arquivo: " +
+			       "renomeie-o (o arquivo ou a pasta) para um nome que comece por uma "
+			       "letra";
+	}
+	return "";
+}
+
 // O fonte do programa: um arquivo com o nome dele, ou uma pasta com o nome dele que tem um
 // main; o exato vence o proximo, o mais raso vence o mais fundo.
 static bool acha_fonte(const std::string &programa, const std::vector<std::string> &raizes,
@@ -393,11 +411,32 @@ static bool acha_fonte(const std::string &programa, const std::vector<std::strin
 				    melhor == nullptr)
 					melhor = &f;
 		}
+		// Dois fontes para o programa na mesma pasta, em qualquer caixa: o compilador
+		// ficaria com um deles sem dizer nada.
+		for (const arquivo_de_fonte &f : fontes) {
+			std::string tronco;
+			bool em_c = false;
+			e_fonte(f.nome, &tronco, &em_c);
+			if (perto == 0 && melhor != nullptr && &f != melhor &&
+			    f.raiz == melhor->raiz && f.pasta == melhor->pasta &&
+			    proximidade(tronco, programa) == 0) {
+				std::string a = junta_caminho(f.pasta, f.nome);
+				std::string b = junta_caminho(melhor->pasta, melhor->nome);
+				if (b < a)
+					std::swap(a, b);
+				p->fonte_recusado =
+					"dois fontes para o mesmo programa: " + visivel(a) + " e " +
+					visivel(b) + "; deixe só um deles";
+				break;
+			}
+		}
 		if (melhor != nullptr) {
 			p->tem_fonte = true;
 			p->fonte = fonte_em(raizes, fontes, *melhor);
 			p->arquivo = junta_caminho(melhor->pasta, melhor->nome);
 			p->nome_proximo = perto == 1;
+			if (p->fonte_recusado.empty())
+				p->fonte_recusado = nome_de_opcao(p->fonte);
 			return true;
 		}
 	}

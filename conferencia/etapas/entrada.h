@@ -26,6 +26,9 @@ struct programa_achado {
 	bool tem_fonte = false;    // achado pelo fonte, que vence um executavel ao lado
 	fonte_achado fonte;
 	std::string executavel_ignorado; // o executavel que o fonte venceu, se havia
+	// Por que o fonte nao vai ao compilador (um nome que ele leria como opcao, dois fontes
+	// para o programa), em palavras para o aluno, ou vazio.
+	std::string fonte_recusado;
 };
 
 struct aluno {

@@ -561,6 +561,36 @@ static void compactados_em(const std::string &raiz, const std::string &relativo,
 	}
 }
 
+// A primeira pasta ou arquivo abaixo da raiz com o nome de uma entrega do Moodle de outro
+// participante (que nao o dado), com o caminho relativo; vazio se nao ha.
+static std::string entrega_de_outro(const std::string &raiz, const std::string &relativo,
+				    const std::string &participante, int fundo, int *entradas,
+				    std::string *dono)
+{
+	if (fundo > profundidade_de_busca)
+		return "";
+	std::string pasta = relativo.empty() ? raiz : raiz + "/" + relativo;
+	for (const std::string &n : nomes_em(pasta)) {
+		if (++*entradas > entradas_de_busca)
+			return "";
+		std::string r = relativo.empty() ? n : relativo + "/" + n;
+		std::string aluno;
+		std::string numero;
+		std::string arquivo;
+		if (nome_do_moodle(n, &aluno, &numero, &arquivo) && numero != participante) {
+			*dono = aluno;
+			return r;
+		}
+		if (e_pasta(raiz + "/" + r)) {
+			std::string achado =
+				entrega_de_outro(raiz, r, participante, fundo + 1, entradas, dono);
+			if (!achado.empty())
+				return achado;
+		}
+	}
+	return "";
+}
+
 // Desempacota os zips que o aluno entregou, e os que vieram neles, cada um numa raiz nova.
 // Um zip perigoso fica de fora, com o motivo.
 static void abre_os_zips_do_aluno(entrega *e, leitura *l)
@@ -585,6 +615,19 @@ static void abre_os_zips_do_aluno(entrega *e, leitura *l)
 						   ? "não deu para criar uma pasta temporária"
 						   : desempacota(e->raizes[k] + "/" + z, destino,
 								 &l->bytes, &l->arquivos);
+			// A entrega de outro aluno dentro do zip deste: os fontes dela seriam
+			// conferidos como se fossem dele.
+			std::string dono;
+			int vistas = 0;
+			std::string alheia =
+				erro.empty() ? entrega_de_outro(destino, "", e->participante, 0,
+								&vistas, &dono)
+					     : "";
+			if (!alheia.empty())
+				erro = "traz " + visivel(alheia) +
+				       ", que tem o nome de uma entrega do Moodle de outro aluno "
+				       "(" +
+				       visivel(dono) + ")";
 			if (!erro.empty()) {
 				e->avisos.push_back("o arquivo " + visivel(z) +
 						    " foi recusado: " + erro);

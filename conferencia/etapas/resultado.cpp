@@ -1,6 +1,8 @@
 // O resultado de um programa em JSON, para o processo que o conferiu passa-lo adiante.
 #include "resultado.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
@@ -151,6 +153,16 @@ std::string em_json(const resultado_programa &r, bool transporte)
 		  {"fonte_sem_conferir", texto_em(r.fonte_sem_conferir, transporte)}};
 	// Um nome de arquivo que nao e UTF-8 so se perde no JSON publico.
 	return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::vector<std::string> programas_da_turma(const std::vector<resultado_aluno> &alunos)
+{
+	std::vector<std::string> r;
+	for (const resultado_aluno &a : alunos)
+		for (const resultado_programa &p : a.programas)
+			if (std::find(r.begin(), r.end(), p.programa) == r.end())
+				r.push_back(p.programa);
+	return r;
 }
 
 std::vector<comportamento_na_turma> o_que_a_turma_fez(const std::vector<resultado_aluno> &alunos)

@@ -114,6 +114,9 @@ struct resultado_aluno {
 	std::vector<resultado_programa> programas; // os seis, na ordem de apresentacao
 };
 
+// Os programas conferidos na turma, na ordem de apresentacao: os seis, ou os que se pediram.
+std::vector<std::string> programas_da_turma(const std::vector<resultado_aluno> &alunos);
+
 // Um comportamento de um programa na turma: de quantos alunos o programa rodou, e quantos
 // deles falharam nele. E o que o professor ensina de novo.
 struct comportamento_na_turma {

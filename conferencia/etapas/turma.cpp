@@ -34,10 +34,9 @@ constexpr long orcamento_pasta_ms = 180000;
 // A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas,
 // e a das construcoes a mais dos que vieram do fonte.
 struct pasta_preparada {
-	std::string copia;            // vazia: os programas rodam da propria pasta
-	bool com_sanitizador = false; // algum programa dela traz um sanitizador
-	std::string extras;           // a copia da pasta das construcoes a mais, se ha
-	std::string origem;           // a pasta copiada: a do aluno, ou a dos compilados
+	std::string copia;  // vazia: os programas rodam da propria pasta
+	std::string extras; // a copia da pasta das construcoes a mais, se ha
+	std::string origem; // a pasta copiada: a do aluno, ou a dos compilados
 };
 
 // Um programa de um aluno a conferir num processo proprio.
@@ -62,6 +61,12 @@ static std::string le_tudo(FILE *f)
 	std::fclose(f);
 	return texto;
 }
+
+// Por que um executavel entregue com sanitizador nao roda isolado.
+static const char *const motivo_do_sanitizador =
+	"traz o runtime de um sanitizador (-fsanitize): isolado, um executável entregue roda sem "
+	"/proc, de que o sanitizador precisa; entregue o fonte (o confere faz a sua própria "
+	"construção com sanitizador) ou um executável compilado sem -fsanitize";
 
 // O resultado de um programa antes de rodar: ausente, com nome proximo, que nao roda ou que
 // nao compilou; verdadeiro se ele vai ser conferido.
@@ -122,8 +127,6 @@ prepara(const opcoes_da_turma &o, const std::vector<aluno> &lidos, const turma_c
 				extras = p.extras.pasta;
 		if (a.erro.empty() && o.isolado) {
 			preparada.copia = prepara_pasta_do_aluno(ac.pasta, &a.erro);
-			preparada.com_sanitizador =
-				!preparada.copia.empty() && tem_sanitizador(preparada.copia);
 			if (a.erro.empty() && !extras.empty())
 				preparada.extras = prepara_pasta_do_aluno(extras, &a.erro);
 		}
@@ -137,7 +140,16 @@ prepara(const opcoes_da_turma &o, const std::vector<aluno> &lidos, const turma_c
 		for (size_t p = 0; p < a.programas.size(); p++) {
 			resultado_programa rp;
 			const programa_compilado &pc = ac.programas[p];
-			if (antes_de_rodar(a.programas[p], pc, o, &rp) && a.erro.empty()) {
+			bool roda = antes_de_rodar(a.programas[p], pc, o, &rp);
+			// Isolado, um executavel entregue roda sem /proc, onde um sanitizador nao
+			// funciona: e recusado, com o motivo, e nao morre sem dizer por que.
+			if (roda && o.isolado && !a.programas[p].tem_fonte &&
+			    traz_sanitizador(a.pasta + "/" + rp.arquivo)) {
+				rp.estado = situacao::nao_executavel;
+				rp.problema = motivo_do_sanitizador;
+				roda = false;
+			}
+			if (roda && a.erro.empty()) {
 				tarefa t{alunos.size(),
 					 r.programas.size(),
 					 pc.compilou ? a.programas[p].programa : rp.arquivo,
@@ -163,7 +175,6 @@ prepara(const opcoes_da_turma &o, const std::vector<aluno> &lidos, const turma_c
 	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
 	configuracao c = configuracao_da_suite();
 	c.pasta = p.copia.empty() ? p.origem : p.copia;
-	c.com_sanitizador = p.com_sanitizador;
 	c.sem_sobreviventes = true;
 	c.orcamento_programa_ms = orcamento_programa_ms;
 	c.orcamento_pasta_ms = orcamento_programa_ms;

@@ -96,7 +96,6 @@ std::string usa_pasta_do_aluno(configuracao c)
 			return erro;
 		copia_do_aluno() = copia;
 		c.pasta = copia;
-		c.com_sanitizador = tem_sanitizador(copia);
 	}
 	usa_configuracao(c);
 	return "";

@@ -121,8 +121,10 @@ echo @SAIDA@
 exit 0
 )FIM";
 
-// O compilador roda pelo safeexec, como o usuario sem direitos do BOCA; o executavel sai
-// estatico porque o run o roda preso na pasta do caso, sem as bibliotecas do sistema.
+// O compilador roda pelo safeexec, como o usuario sem direitos do BOCA, dentro de um script:
+// o safeexec le como opcoes suas tudo o que comeca com -, mesmo depois do comando, e as do
+// compilador o fariam recusar a chamada. O executavel sai estatico porque o run o roda preso
+// na pasta do caso, sem as bibliotecas do sistema.
 static const char *const modelo_compila = R"FIM(#!/bin/bash
 # Compila o fonte de um aluno para o pacote de @PROGRAMA@. O BOCA chama
 # compile FONTE EXECUTAVEL TEMPO MEMORIA; sai com 0 se compilou e 1 se nao.
@@ -138,27 +140,55 @@ if [ ! -x "$sf" ]; then
 	echo "safeexec não encontrado: $sf"
 	exit 46
 fi
-compilador=$(command -v @COMPILADOR@)
-if [ ! -x "$compilador" ]; then
-	echo "@COMPILADOR@ não encontrado"
-	exit 47
-fi
 usuario=nobody
 id -u bocajail >/dev/null 2>&1 && usuario=bocajail
 chown "$usuario" . 2>/dev/null
 # O tempo do caso nao e o do compilador, que ganha folga; a memoria e a dele.
 tempo=$((${3:-1} + 30))
-rm -f "$executavel" stdout0 stderr0
-"$sf" -r1 -F1000 -n0 -C. -U"$(id -u "$usuario")" -G"$(id -g "$usuario")" -ostdout0 -estderr0 \
-	-d2048000 -m2048000 -f20000 -t"$tempo" -T"$tempo" \
-	"$compilador" -static -O2 -o "$executavel" "$fonte" -lm
-ret=$?
+rm -f "$executavel" stdout0 stderr0 compila.sh compila.status roda_compila.sh safeexec.status
+# Os nomes vao entre aspas simples no script, que o usuario do BOCA roda.
+aspas() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+cat >compila.sh <<FIM
+#!/bin/bash
+compilador=\$(command -v @COMPILADOR@)
+if [ ! -x "\$compilador" ]; then
+	echo "@COMPILADOR@ não encontrado"
+	exit 47
+fi
+"\$compilador" -static -O2 -o $(aspas "$executavel") $(aspas "$fonte") -lm
+echo \$? >compila.status
+exit 0
+FIM
+chmod 755 compila.sh
+pasta=$PWD
+if [[ $pasta == */bocajail/* ]]; then
+	# Dentro da jaula do BOCA, a pasta tem outro caminho, e o compilador e o de la.
+	dentro=${pasta#*/bocajail}
+	cat >roda_compila.sh <<FIM
+#!/bin/bash
+cd $(aspas "$dentro") || exit 4
+"$sf" -r1 -F1000 -n0 -C. -U$(id -u "$usuario") -G$(id -g "$usuario") -ostdout0 -estderr0 \
+	-d2048000 -m2048000 -f20000 -t$tempo -T$tempo ./compila.sh
+echo \$? >safeexec.status
+FIM
+	chmod 755 roda_compila.sh
+	chroot /bocajail "$dentro/roda_compila.sh"
+	ret=$(cat safeexec.status 2>/dev/null || echo 99)
+else
+	"$sf" -r1 -F1000 -n0 -C. -U"$(id -u "$usuario")" -G"$(id -g "$usuario")" -ostdout0 \
+		-estderr0 -d2048000 -m2048000 -f20000 -t"$tempo" -T"$tempo" ./compila.sh
+	ret=$?
+fi
 cat stdout0 stderr0 2>/dev/null
 if [ "$ret" -ne 0 ]; then
-	echo "Erro de compilação ($ret)"
-	# Acima de 10 e o compilador que recusou o fonte; abaixo, um limite do safeexec.
-	[ "$ret" -gt 10 ] && exit 1
+	# Um limite do safeexec: tempo, memoria, a chamada.
+	echo "Erro de compilação (safeexec $ret)"
 	exit "$ret"
+fi
+ret=$(cat compila.status 2>/dev/null || echo 1)
+if [ "$ret" -ne 0 ] || [ ! -f "$executavel" ]; then
+	echo "Erro de compilação ($ret)"
+	exit 1
 fi
 exit 0
 )FIM";

@@ -11,15 +11,20 @@
 // Minutos que cada caso pode levar; o corretor so aceita minutos inteiros.
 constexpr int minutos_por_caso_classroom = 1;
 constexpr int pontos_por_caso_classroom = 1;
+// O programa que nao para roda ate este tempo e escreve ate este tanto, em blocos de 512
+// bytes: os corretores juntam a saida toda na memoria antes de comparar.
+constexpr int segundos_do_programa_classroom = 10;
+constexpr int blocos_da_saida_classroom = 2048;
+// Os status de 128 para cima sao de um sinal: o do tempo, o do tamanho ou o do programa.
+constexpr int primeiro_status_de_sinal = 128;
 
 static const char *const antes_da_saida = "[";
 static const char *const depois_da_saida = "]";
 
 std::string fora_do_classroom(const std::string &, const caso &c)
 {
-	molde m = regra_do_caso(c);
-	if (m.status_livre || c.status != 0)
-		return "o status não é 0, e o Classroom toma isso por erro";
+	// O status vai na saida, numa linha depois dela, como no BOCA.
+	molde m = regra_no_boca(c);
 	// O workflow passa cada texto por uma expressao do GitHub Actions.
 	if (c.entrada.find("${{") != std::string::npos || c.saida.find("${{") != std::string::npos)
 		return "um texto seria lido como expressão do GitHub Actions";
@@ -67,10 +72,18 @@ static std::string formato_printf(const std::string &bytes)
 
 std::string comando_no_classroom(const std::string &programa, const caso &c)
 {
-	// A entrada vai pelo comando, e nao pelo campo input, que o corretor novo apara.
-	return std::string("printf '") + antes_da_saida + "' && printf " +
-	       formato_printf(c.entrada) + " | ./" + programa + " && printf '" + depois_da_saida +
-	       "'";
+	// A entrada vai pelo comando, e nao pelo campo input, que o corretor novo apara. Os
+	// corretores tomam um status diferente de 0 por erro: o comando escreve o do programa
+	// depois da saida e termina com 0, menos quando um sinal o parou. A saida passa por um
+	// arquivo, que o limite de tamanho alcanca.
+	return std::string("printf '") + antes_da_saida + "' && { (ulimit -f " +
+	       std::to_string(blocos_da_saida_classroom) + "; printf " + formato_printf(c.entrada) +
+	       " | timeout -s KILL " + std::to_string(segundos_do_programa_classroom) + " ./" +
+	       programa + " >saida_do_caso); s=$?; cat saida_do_caso; [ $s -lt " +
+	       std::to_string(primeiro_status_de_sinal) +
+	       " ] || exit $s; [ $s -eq 0 ] || printf '\\n[saiu com o status %d]\\n' $s; "
+	       "printf '" +
+	       depois_da_saida + "'; }";
 }
 
 std::string regex_em_js(const std::string &posix)
@@ -125,16 +138,20 @@ std::string regex_em_js(const std::string &posix)
 
 std::string saida_no_classroom(const caso &c)
 {
-	molde m = regra_do_caso(c);
+	molde m = regra_no_boca(c);
 	if (tem_escolha(m))
 		return regex_em_js(em_regex_posix(entre(antes_da_saida, m, depois_da_saida)));
-	return antes_da_saida + c.saida + depois_da_saida;
+	return antes_da_saida + saida_no_boca(c) + depois_da_saida;
 }
 
-// O fonte do aluno, com o nome do programa, compilado uma vez, no primeiro caso.
+// O fonte do aluno, com o nome do programa, compilado uma vez, no primeiro caso, com os
+// modulos ao lado dele: os outros fontes C++ da pasta que nao tem um main.
 static std::string compilacao(const std::string &programa)
 {
-	return "g++ -O2 -o " + programa + " " + programa + ".cpp";
+	return "set --; for f in *.cpp; do [ \"$f\" = " + programa +
+	       ".cpp ] || grep -Eq '(^|[^A-Za-z0-9_])main[[:space:]]*[(]' \"$f\" || set -- \"$@\" "
+	       "\"$f\"; done; g++ -O2 -o " +
+	       programa + " " + programa + ".cpp \"$@\"";
 }
 
 std::string autograding_json(const std::string &programa)

@@ -42,7 +42,7 @@ std::string casos_em_json()
 	return r + "\n]\n";
 }
 
-bool exporta_casos(const std::string &pasta)
+bool exporta_casos(const std::string &pasta, const std::string &fontes)
 {
 	bool ok = cria_pastas(pasta + "/vpl") && cria_pastas(pasta + "/pares") &&
 		  cria_pastas(pasta + "/coderunner");
@@ -57,7 +57,7 @@ bool exporta_casos(const std::string &pasta)
 			ok = ok && grava(base + ".in", c.entrada) && grava(base + ".out", c.saida);
 		}
 		ok = ok && monta_boca(p, pasta + "/montagem/boca");
-		ok = ok && monta_kattis(p, pasta + "/montagem/kattis");
+		ok = ok && monta_kattis(p, pasta + "/montagem/kattis", fontes);
 		std::string classroom = pasta + "/classroom/" + p;
 		ok = ok && cria_pastas(classroom) &&
 		     grava(classroom + "/autograding.json", autograding_json(p)) &&

@@ -40,8 +40,12 @@ bool monta_boca(const std::string &programa, const std::string &pasta);
 std::string fora_do_kattis(const std::string &programa, const caso &c);
 // O texto segue as regras do formato: UTF-8 sem BOM, so LF, e um fim de linha no fim.
 bool texto_do_kattis(const std::string &bytes);
-// Monta o pacote em PASTA/PROGRAMA, com a lista dos arquivos em PASTA/PROGRAMA.lista.
-bool monta_kattis(const std::string &programa, const std::string &pasta);
+// O nome curto do problema, so letras minusculas e digitos, como o formato exige do zip e
+// da pasta.
+std::string nome_curto_kattis(const std::string &programa);
+// Monta o pacote em PASTA/CURTO, com a lista dos arquivos em PASTA/CURTO.lista; o programa
+// do projeto, lido da pasta dos FONTES, vai como a solucao aceita.
+bool monta_kattis(const std::string &programa, const std::string &pasta, const std::string &fontes);
 
 // GitHub Classroom: o comando da a entrada ao programa e poe a saida entre colchetes, que
 // o corretor compara depois de tirar os brancos das pontas.
@@ -64,6 +68,6 @@ std::string questao_coderunner(const std::string &programa);
 // Escreve casos.json, vpl/PROGRAMA.cases, pares/PROGRAMA/NOME.in e .out,
 // classroom/PROGRAMA/ e coderunner/PROGRAMA.xml, e monta em montagem/boca e montagem/kattis
 // os pacotes que a construcao fecha em zips; falso se algo falhou.
-bool exporta_casos(const std::string &pasta);
+bool exporta_casos(const std::string &pasta, const std::string &fontes);
 
 #endif

@@ -2,6 +2,7 @@
 // enunciado e os pares em data/sample e data/secret, julgados pelo validador padrao.
 #include "exportacao.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,8 @@ std::string fora_do_kattis(const std::string &, const caso &c)
 	if (tem_escolha(m))
 		return "a saída tem escolhas do programa, e o validador padrão só aceita os bytes "
 		       "exatos";
-	if (!texto_do_kattis(c.entrada))
-		return "a entrada não é texto como o formato exige (UTF-8 sem BOM, só LF, fim de "
-		       "linha no fim)";
+	// Uma entrada sem fim de linha, com CR ou que nao e UTF-8 o verifyproblem so avisa; a
+	// saida, que o validador compara, tem de ser texto do formato.
 	if (!texto_do_kattis(c.saida))
 		return "a saída não é texto como o formato exige (UTF-8 sem BOM, só LF, fim de "
 		       "linha no fim)";
@@ -49,8 +49,48 @@ static std::string problem_yaml(const std::string &programa, const selecao &s)
 	r += "source: programas-console\n";
 	r += "validation: default\n";
 	r += "validator_flags: case_sensitive space_change_sensitive\n";
-	r += "limits:\n  time_limit: " + std::to_string(segundos_por_caso_kattis) + "\n";
 	return r;
+}
+
+// O validador de entrada, um por problema: aceita (42) uma entrada de ate tantos bytes
+// quanto a maior das tabelas, feita so dos bytes que as entradas das tabelas usam, e recusa
+// (43) as outras. Vale para as que um professor acrescentar ao pacote.
+static std::string validador_de_entrada(const std::string &programa)
+{
+	bool usado[256] = {};
+	size_t maior = 0;
+	for (const caso &c : casos_de(programa)) {
+		maior = std::max(maior, c.entrada.size());
+		for (char ch : c.entrada)
+			usado[static_cast<unsigned char>(ch)] = true;
+	}
+	std::string bytes;
+	for (int b = 0; b < 256; b++)
+		if (usado[b])
+			bytes += (bytes.empty() ? "" : ", ") + std::to_string(b);
+	return "// Validador de entrada de " + programa +
+	       ", gerado das tabelas do projeto programas-console:\n"
+	       "// aceita uma entrada de ate " +
+	       std::to_string(maior) +
+	       " bytes feita so dos bytes que as entradas das tabelas usam.\n"
+	       "#include <cstdio>\n\n"
+	       "constexpr long maximo_de_bytes = " +
+	       std::to_string(maior) +
+	       ";\nconstexpr int aceita = 42;\nconstexpr int recusa = 43;\n"
+	       "static const unsigned char permitidos[] = {" +
+	       bytes +
+	       "};\n\n"
+	       "int main()\n{\n"
+	       "\tbool pode[256] = {};\n"
+	       "\tfor (unsigned char b : permitidos)\n"
+	       "\t\tpode[b] = true;\n"
+	       "\tlong n = 0;\n"
+	       "\tfor (int c = std::getchar(); c != EOF; c = std::getchar())\n"
+	       "\t\tif (++n > maximo_de_bytes || !pode[c]) {\n"
+	       "\t\t\tstd::printf(\"byte %d na posicao %ld fora do que o programa le\\n\", c, n);\n"
+	       "\t\t\treturn recusa;\n"
+	       "\t\t}\n"
+	       "\treturn aceita;\n}\n";
 }
 
 // O texto escapado para o LaTeX do enunciado.
@@ -88,10 +128,45 @@ static std::string enunciado_html(const std::string &programa)
 	       em_html(como_se_confere) + "</p>\n</body>\n</html>\n";
 }
 
-bool monta_kattis(const std::string &programa, const std::string &pasta)
+std::string nome_curto_kattis(const std::string &programa)
+{
+	std::string r;
+	for (char c : programa)
+		if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+			r += c;
+	return r;
+}
+
+// Os fontes do programa do projeto: o main da sua pasta e, de cada "MODULO.h" que ele
+// inclui, o MODULO.h e o MODULO.cpp da pasta do modulo; vazio se algum nao se le.
+static std::vector<std::pair<std::string, std::string>>
+fontes_do_programa(const std::string &programa, const std::string &fontes)
+{
+	std::vector<std::pair<std::string, std::string>> r;
+	std::string main;
+	if (!le_arquivo(fontes + "/" + programa + "/main.cpp", &main))
+		return {};
+	r.emplace_back("main.cpp", main);
+	const std::string inclui = "#include \"";
+	for (size_t k = main.find(inclui); k != std::string::npos; k = main.find(inclui, k + 1)) {
+		size_t fim = main.find(".h\"", k);
+		if (fim == std::string::npos)
+			return {};
+		std::string modulo = main.substr(k + inclui.size(), fim - k - inclui.size());
+		for (const char *ext : {".h", ".cpp"}) {
+			std::string bytes;
+			if (!le_arquivo(fontes + "/" + modulo + "/" + modulo + ext, &bytes))
+				return {};
+			r.emplace_back(modulo + ext, bytes);
+		}
+	}
+	return r;
+}
+
+bool monta_kattis(const std::string &programa, const std::string &pasta, const std::string &fontes)
 {
 	selecao s = seleciona(programa, fora_do_kattis);
-	std::string raiz = pasta + "/" + programa;
+	std::string raiz = pasta + "/" + nome_curto_kattis(programa);
 	std::vector<std::string> arquivos;
 	bool ok = true;
 	auto poe = [&](const std::string &nome, const std::string &bytes) {
@@ -103,6 +178,16 @@ bool monta_kattis(const std::string &programa, const std::string &pasta)
 	};
 
 	poe("problem.yaml", problem_yaml(programa, s));
+	// O formato legado tira o limite de tempo das solucoes aceitas; o DOMjudge o le daqui.
+	poe(".timelimit", std::to_string(segundos_por_caso_kattis) + "\n");
+	poe("input_validators/valida_entrada.cpp", validador_de_entrada(programa));
+	// O verifyproblem julga o pacote com as solucoes dele: a do projeto passa em tudo.
+	std::vector<std::pair<std::string, std::string>> solucao =
+		fontes_do_programa(programa, fontes);
+	ok = ok && !solucao.empty();
+	for (const auto &f : solucao)
+		poe("submissions/accepted/" + nome_curto_kattis(programa) + "/" + f.first,
+		    f.second);
 	poe("problem_statement/problem.pt.tex", enunciado_latex(programa));
 	// O DOMjudge mostra o enunciado em HTML; o LaTeX e o que o Kattis le.
 	poe("problem_statement/problem.html", enunciado_html(programa));
@@ -116,5 +201,5 @@ bool monta_kattis(const std::string &programa, const std::string &pasta)
 	std::string lista;
 	for (const std::string &a : arquivos)
 		lista += a + "\n";
-	return ok && grava(pasta + "/" + programa + ".lista", lista);
+	return ok && grava(pasta + "/" + nome_curto_kattis(programa) + ".lista", lista);
 }

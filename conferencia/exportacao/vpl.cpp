@@ -19,6 +19,9 @@ std::string fora_do_vpl(const std::string &programa, const caso &c)
 	// Uma linha com = pode parecer um comando do arquivo de casos.
 	if (c.entrada.find('=') != std::string::npos || c.saida.find('=') != std::string::npos)
 		return "uma linha pareceria um comando do VPL";
+	// O GIOTES tira o primeiro espaco de um valor, e o avaliador padrao nao.
+	if (!c.entrada.empty() && c.entrada[0] == ' ')
+		return "a entrada comeca com um espaco, que so um dos avaliadores do VPL tira";
 	// O VPL poe um fim de linha na entrada que nao o tem.
 	if (c.entrada.empty() || c.entrada.back() != '\n')
 		return "a entrada nao termina num fim de linha";
@@ -72,15 +75,17 @@ std::string arquivo_vpl(const std::string &programa)
 		dentro++;
 		com_regex += tem_escolha(regra_do_caso(c)) ? 1 : 0;
 		casos += "\nCase = " + std::string(c.nome) + "\n";
-		casos += "Input = " + sem_o_ultimo_fim_de_linha(c.entrada) + "\n";
+		// O avaliador padrao do VPL so fecha a entrada e a saida de varias linhas num
+		// Case, Input, Output ou Grade reduction: o codigo vem antes delas. Nele um codigo
+		// negativo nunca casa e so a saida conta; no GIOTES, exige status e saida. Um
+		// codigo 0 o padrao aceitaria sem a saida, e por isso o status 0 fica sem codigo.
+		if (c.status != 0)
+			casos += "Expected exit code = -" + std::to_string(c.status) + "\n";
+		// Sem o espaco depois do =: o padrao passaria o espaco ao programa.
+		casos += "Input =" + sem_o_ultimo_fim_de_linha(c.entrada) + "\n";
 		// Entre aspas, a saida e comparada como texto exato; entre barras, pela expressao
 		// regular que aceita as escolhas de cada programa.
 		casos += "Output = " + saida_no_vpl(c) + "\n";
-		// Um codigo negativo exige status e saida; o 0 so vale depois dele.
-		if (c.status == 0)
-			casos += "Expected exit code = -1\nExpected exit code = 0\n";
-		else
-			casos += "Expected exit code = -" + std::to_string(c.status) + "\n";
 	}
 
 	int fora = 0;

@@ -90,6 +90,7 @@ static const char *const chamadas_negadas[] = {
 	"semtimedop",
 	"semctl",
 	"memfd_create",
+	"memfd_secret",
 	"mq_open",
 	"mq_unlink",
 	"mq_timedsend",
@@ -117,6 +118,11 @@ const std::string &filtro_seccomp()
 			if (nr != __NR_SCMP_ERROR)
 				ok = ok && seccomp_rule_add(c, SCMP_ACT_ERRNO(EPERM), nr, 0) == 0;
 		}
+		// Sockets, so os de casa (AF_UNIX): o vsock, por exemplo, nao passa pelo espaco de
+		// rede e alcanca o anfitriao de uma maquina virtual.
+		for (int chamada : {SCMP_SYS(socket), SCMP_SYS(socketpair)})
+			ok = ok && seccomp_rule_add(c, SCMP_ACT_ERRNO(EAFNOSUPPORT), chamada, 1,
+						    SCMP_A0(SCMP_CMP_NE, AF_UNIX)) == 0;
 		// Sem o clone3 a glibc volta ao clone, cujas flags o filtro ve.
 		ok = ok && seccomp_rule_add(c, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
 		for (unsigned long espaco : espacos_novos)

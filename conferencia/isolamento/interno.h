@@ -86,7 +86,7 @@ bool grupo_sem_memoria(const grupo_de_controle &g);
 
 long numero_depois(const std::string &texto, const std::string &chave);
 
-// Onde pôr os rascunhos e as copias: o TMPDIR, se o usuario do isolamento chega nele.
+// Onde pôr os rascunhos, as copias e as pastas de saida: uma pasta so de quem confere.
 std::string pasta_de_trabalho_de_fora();
 
 std::vector<std::string> pastas_do_grupo(const grupo_de_controle &g);

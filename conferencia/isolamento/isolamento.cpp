@@ -5,21 +5,26 @@
 //
 // - Raiz minima: o programa ve /usr (e /bin, /lib, /lib64, /sbin, como no sistema),
 //   /dev/null, /dev/zero e /dev/urandom, a sua pasta em /aluno so para leitura e um
-//   rascunho novo em /tmp; nenhum /etc. A raiz e so para leitura. Um programa com
-//   sanitizador ganha tambem um /proc novo do seu proprio espaco de processos (sem
-//   /proc/keys); os outros, nenhum. A pasta de quem confere e as dos colegas nao existem
-//   para ele: nao ha o que ler, mudar (chmod, utime, xattr) ou medir (stat), nem pid de
-//   fora que ver.
+//   rascunho novo em /tmp; nenhum /etc. A raiz e so para leitura. So o pedido que diz ter
+//   sanitizador (as construcoes do proprio confere) ganha um /proc novo do seu espaco de
+//   processos (sem /proc/keys); nunca pelo que um arquivo entregue traz. A pasta de
+//   quem confere e as dos colegas nao existem para ele: nao ha o que ler, mudar (chmod,
+//   utime, xattr) ou medir (stat), nem pid de fora que ver.
 // - Rascunho: um tmpfs com tamanho e numero de arquivos limitados, que o porteiro esvazia
-//   depois de cada execucao; e a pasta de trabalho, o HOME e o TMPDIR do programa.
-// - Rede: nenhuma, nem o 127.0.0.1 de fora, nem um socket com nome de fora.
+//   depois de cada execucao, com os modos devolvidos antes; se nao esvazia, nada mais do
+//   programa roda nele. E a pasta de trabalho, o HOME e o TMPDIR do programa.
+// - Fora: a copia da pasta, os pontos dos rascunhos e as pastas de saida ficam numa
+//   pasta 0700 de quem confere; como root, o nobody chega a elas so por uma ponte no
+//   espaco de montagem da execucao.
+// - Rede: nenhuma, nem o 127.0.0.1 de fora, nem um socket com nome de fora; sockets so
+//   AF_UNIX.
 // - Credenciais: quem confere como root roda o programa como nobody, sem grupos
 //   suplementares; o chaveiro de sessao e novo e vazio; nenhuma capacidade, e nenhuma a
 //   ganhar num exec.
 // - Chamadas negadas pelo filtro: as do chaveiro, bpf, perf_event_open, userfaultfd,
 //   io_uring, mount e as suas irmas, novos espacos de nomes, kexec, modulos, reboot, swap,
-//   o SysV IPC, as filas do POSIX e o memfd_create, que guardariam memoria fora de
-//   qualquer limite, e open_by_handle_at. O ptrace fica: so alcanca os processos da
+//   o SysV IPC, as filas do POSIX, o memfd_create e o memfd_secret, que guardariam
+//   memoria fora de qualquer limite, e open_by_handle_at. O ptrace fica: so alcanca os processos da
 //   propria execucao, e o LeakSanitizer precisa dele.
 // - Ambiente: so PATH, LANG=C, HOME, TMPDIR e o que o pedido acrescentar; nenhum
 //   descritor alem de 0, 1 e 2.
@@ -101,24 +106,42 @@ gid_t gid_de_fora()
 	return como_root() ? gid_nobody : getgid();
 }
 
-// O nobody chega ate la? (o root chega a tudo; o professor, as suas pastas)
-static bool todos_alcancam(const std::string &pasta)
+// A pasta de tudo o que uma conferencia guarda fora do isolamento, criada uma vez por
+// processo: quem a criou a apaga na saida (os filhos a herdam, e nao a apagam).
+struct pasta_de_fora {
+	std::string caminho;
+	pid_t dono = -1;
+};
+
+static pasta_de_fora &a_pasta_de_fora()
 {
-	for (size_t k = 0; k != std::string::npos; k = pasta.find('/', k + 1)) {
-		std::string parte = k == 0 ? "/" : pasta.substr(0, k);
-		struct stat st;
-		if (stat(parte.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
-			return false;
-	}
-	struct stat st;
-	return stat(pasta.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) != 0;
+	static pasta_de_fora p;
+	return p;
 }
 
-// Onde pôr os rascunhos e as copias: o TMPDIR, se o usuario do isolamento chega nele.
+static void apaga_a_pasta_de_fora()
+{
+	pasta_de_fora &p = a_pasta_de_fora();
+	if (p.dono == getpid() && !p.caminho.empty())
+		descarta_pasta_do_aluno(p.caminho);
+}
+
+// Onde pôr os rascunhos, as copias e as pastas de saida: uma pasta 0700 de quem confere (o
+// root ou o professor), que nenhum outro usuario da maquina atravessa, nem o nobody de
+// outro processo. O isolamento as recebe por descritores abertos antes da troca de
+// usuario, e o bwrap as liga dentro sem passar pelo caminho.
 std::string pasta_de_trabalho_de_fora()
 {
-	std::string t = pasta_temporaria();
-	return !como_root() || todos_alcancam(t) ? t : "/tmp";
+	pasta_de_fora &p = a_pasta_de_fora();
+	if (!p.caminho.empty())
+		return p.caminho;
+	std::string modelo = pasta_temporaria() + "/confere-XXXXXX";
+	if (mkdtemp(modelo.data()) == nullptr || chmod(modelo.c_str(), 0700) != 0)
+		return pasta_temporaria();
+	p.caminho = modelo;
+	p.dono = getpid();
+	std::atexit(apaga_a_pasta_de_fora);
+	return p.caminho;
 }
 
 std::string caminho_do_bwrap()
@@ -154,6 +177,7 @@ struct preparo {
 	std::string aluno;
 	std::string saida;
 	std::string ponto;
+	std::string ponte; // a pasta de fora de quem confere, que o root cobre para o nobody
 	std::string opcoes_do_rascunho;
 	std::vector<std::string> grupos;
 	limites_isolados limites;
@@ -208,6 +232,31 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 	return fd;
 }
 
+// As opcoes da ponte: tres pastas vazias.
+constexpr const char *opcoes_da_ponte = "size=16k,nr_inodes=16,mode=0755";
+
+// Como root, as pastas de fora ficam numa pasta 0700 que o nobody nao atravessa, e o bwrap
+// as acha pelo caminho dos descritores. No espaco de montagem do filho, uma ponte (um tmpfs
+// aberto a todos) cobre aquela pasta, e cada pasta aberta e ligada nela: o nobody chega a
+// elas so por ali, e so nesta execucao.
+static void atravessa_a_ponte(const preparo &p, int *fds, size_t n)
+{
+	static const char *const nomes[] = {"/a", "/b", "/c"};
+	if (mount("tmpfs", p.ponte.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, opcoes_da_ponte) != 0)
+		desiste(p.aviso, "ponte");
+	for (size_t k = 0; k < n && k < sizeof nomes / sizeof nomes[0]; k++) {
+		if (fds[k] == -1)
+			continue;
+		std::string lugar = p.ponte + nomes[k];
+		std::string de = "/proc/self/fd/" + std::to_string(fds[k]);
+		if (mkdir(lugar.c_str(), 0755) != 0 ||
+		    mount(de.c_str(), lugar.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+			desiste(p.aviso, "ponte");
+		close(fds[k]);
+		fds[k] = abre_pasta(p.aviso, lugar, "ponte");
+	}
+}
+
 // O filho: entra no cgroup, monta o rascunho, troca de usuario, limita e chama o bwrap.
 [[noreturn]] static void prepara_e_executa(const preparo &p)
 {
@@ -234,6 +283,17 @@ static int abre_pasta(int aviso, const std::string &pasta, const char *passo)
 	}
 	int rascunho = abre_pasta(aviso, p.ponto, "rascunho");
 	if (como_root()) {
+		// Abertas de novo neste espaco de montagem: so uma montagem dele se liga.
+		for (int *fd : {&aluno, &saida})
+			if (*fd != -1)
+				close(*fd);
+		aluno = abre_pasta(aviso, p.aluno, "pasta do aluno");
+		saida = abre_pasta(aviso, p.saida, "pasta de saida");
+		int pastas[] = {aluno, rascunho, saida};
+		atravessa_a_ponte(p, pastas, sizeof pastas / sizeof pastas[0]);
+		aluno = pastas[0];
+		rascunho = pastas[1];
+		saida = pastas[2];
 		if (setgroups(0, nullptr) != 0 ||
 		    setresgid(gid_nobody, gid_nobody, gid_nobody) != 0 ||
 		    setresuid(uid_nobody, uid_nobody, uid_nobody) != 0)
@@ -395,6 +455,7 @@ pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, regi
 		return -1;
 	}
 	pr.ponto = modelo;
+	pr.ponte = pasta_de_trabalho_de_fora();
 
 	reg.ponto = pr.ponto;
 	pr.grupos = pastas_do_grupo(reg.g);

@@ -94,8 +94,10 @@ bool encerra_isolado(pid_t pid, int estado, fim_isolado *f);
 // simbolicos. Devolve o caminho da copia, ou vazio com o motivo em *erro.
 std::string prepara_pasta_do_aluno(const std::string &pasta, std::string *erro);
 
-// Algum arquivo da pasta traz o runtime de um sanitizador (ASan, UBSan, LSan, TSan)?
-bool tem_sanitizador(const std::string &pasta);
+// O executavel ELF traz o runtime de um sanitizador (ASan, UBSan, LSan, TSan)? Serve so para
+// recusar um executavel entregue: o /proc, de que o sanitizador precisa, e so das
+// construcoes que o proprio confere fez, nunca do que um arquivo traz.
+bool traz_sanitizador(const std::string &arquivo);
 
 // Apaga a copia feita por prepara_pasta_do_aluno, ou a pasta de prepara_pasta_de_saida.
 void descarta_pasta_do_aluno(const std::string &copia);

@@ -192,11 +192,12 @@ static bool sobe_porteiro(const pedido_isolado &p, porteiro *novo)
 // guardam pelo numero, ficam.
 static porteiro *porteiro_para(const pedido_isolado &p)
 {
+	// A lista existe antes do registro: o atexit roda antes que ela se desfaca.
+	std::vector<porteiro> &ps = porteiros();
 	static bool registrado = false;
 	if (!registrado)
 		registrado = std::atexit(larga_os_porteiros) == 0;
 	std::string chave = chave_do_pedido(p);
-	std::vector<porteiro> &ps = porteiros();
 	for (porteiro &o : ps) {
 		if (o.ocupado || o.bwrap <= 0)
 			continue;
@@ -359,7 +360,13 @@ bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f)
 		if (WIFSIGNALED(r.estado))
 			f->sinal = WTERMSIG(r.estado);
 		f->cpu_ms = r.cpu_ms;
-		if (r.erro_exec != 0)
+		// O programa fechou o proprio rascunho de um jeito que o porteiro nao desfez: a
+		// culpa e dele, e nada mais dele roda ali.
+		if (r.rascunho_quebrado != 0)
+			f->violacao = std::string("quebrou o próprio rascunho (") +
+				      rascunho_isolado + "): " + std::strerror(r.erro_do_rascunho) +
+				      "; as execuções seguintes dele não rodam";
+		else if (r.erro_exec != 0)
 			f->violacao = std::string("o isolamento falhou: exec: ") +
 				      std::strerror(r.erro_exec);
 	} else if (WIFSIGNALED(estado)) {

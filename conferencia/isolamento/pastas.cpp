@@ -185,36 +185,16 @@ static bool arquivo_tem_sanitizador(int fd)
 	return false;
 }
 
-static bool pasta_tem_sanitizador(int pasta)
+bool traz_sanitizador(const std::string &arquivo)
 {
-	int dup_pasta = dup(pasta);
-	DIR *d = dup_pasta == -1 ? nullptr : fdopendir(dup_pasta);
-	bool tem = false;
-	while (d != nullptr && !tem) {
-		dirent *e = readdir(d);
-		if (e == nullptr)
-			break;
-		if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-			continue;
-		int fd = openat(pasta, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-		struct stat st;
-		if (fd != -1 && fstat(fd, &st) == 0)
-			tem = S_ISDIR(st.st_mode) ? pasta_tem_sanitizador(fd)
-			      : S_ISREG(st.st_mode) && (st.st_mode & 0111)
-				      ? arquivo_tem_sanitizador(fd)
-				      : false;
-		if (fd != -1)
-			close(fd);
-	}
-	if (d != nullptr)
-		closedir(d);
-	return tem;
-}
-
-bool tem_sanitizador(const std::string &pasta)
-{
-	int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	bool tem = fd != -1 && pasta_tem_sanitizador(fd);
+	int fd = open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	struct stat st;
+	// So um ELF traz um runtime; um script que cita o nome, nao.
+	char cabeca[4] = {};
+	bool tem = fd != -1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+		   read(fd, cabeca, sizeof cabeca) == static_cast<ssize_t>(sizeof cabeca) &&
+		   std::memcmp(cabeca, "\177ELF", sizeof cabeca) == 0 &&
+		   arquivo_tem_sanitizador(fd);
 	if (fd != -1)
 		close(fd);
 	return tem;

@@ -131,31 +131,67 @@ static void limita(int recurso, int64_t valor)
 	_exit(127);
 }
 
-// Esvazia a pasta aberta, abrindo de novo o que o programa fechou a si mesmo.
-static void esvazia(int pasta)
+// Esvazia a pasta aberta, abrindo de novo o que o programa fechou a si mesmo: o modo de
+// cada pasta volta a 0700 antes de a ler (o da raiz tambem: um chmod 0100 /tmp impediria
+// a listagem, e um chmod 0 a entrada). Devolve o errno do primeiro passo que falhou, ou 0.
+static int esvazia(int pasta)
 {
+	if (fchmod(pasta, 0700) != 0)
+		return errno;
 	// Uma abertura nova, e nao um dup: a posicao da leitura anterior ficaria no fim.
 	int copia = openat(pasta, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	DIR *d = copia == -1 ? nullptr : fdopendir(copia);
-	if (d == nullptr)
-		return;
+	if (d == nullptr) {
+		int e = errno;
+		if (copia != -1)
+			close(copia);
+		return e;
+	}
+	int falha = 0;
 	while (dirent *e = readdir(d)) {
 		if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
 			continue;
-		if (unlinkat(pasta, e->d_name, 0) == 0 || errno != EISDIR)
+		if (unlinkat(pasta, e->d_name, 0) == 0)
 			continue;
+		if (errno != EISDIR) {
+			falha = falha != 0 ? falha : errno;
+			continue;
+		}
 		int sub = openat(pasta, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 		if (sub == -1 && fchmodat(pasta, e->d_name, 0700, 0) == 0)
 			sub = openat(pasta, e->d_name,
 				     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		if (sub != -1) {
-			fchmod(sub, 0700);
-			esvazia(sub);
-			close(sub);
+		if (sub == -1) {
+			falha = falha != 0 ? falha : errno;
+			continue;
 		}
-		unlinkat(pasta, e->d_name, AT_REMOVEDIR);
+		int dentro = esvazia(sub);
+		falha = falha != 0 ? falha : dentro;
+		close(sub);
+		if (unlinkat(pasta, e->d_name, AT_REMOVEDIR) != 0)
+			falha = falha != 0 ? falha : errno;
 	}
 	closedir(d);
+	return falha;
+}
+
+// A pasta nao tem nada? (0 se vazia, senao o errno, ou ENOTEMPTY)
+static int sobrou_algo(int pasta)
+{
+	int copia = openat(pasta, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	DIR *d = copia == -1 ? nullptr : fdopendir(copia);
+	if (d == nullptr) {
+		int e = errno;
+		if (copia != -1)
+			close(copia);
+		return e;
+	}
+	int r = 0;
+	while (dirent *e = readdir(d))
+		if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+			r = ENOTEMPTY;
+	closedir(d);
+	return r;
 }
 
 // Mata todos os outros processos do espaco e espera o ultimo.
@@ -180,10 +216,22 @@ static long cpu_dos_filhos()
 
 // Roda um pedido ate o fim: o programa sai, ou quem pediu desiste (o socket da execucao
 // fecha) e o programa e morto.
-static void roda_um(const pedido_recebido &p, int rascunho)
+static void roda_um(const pedido_recebido &p, int rascunho, int *quebrado)
 {
 	int execucao = p.fds[3];
 	resposta_do_porteiro r = {};
+	// Um rascunho que nao se esvaziou fica como o programa o deixou: nada mais roda nele.
+	if (*quebrado != 0) {
+		for (int i = 0; i < 3; i++)
+			close(p.fds[i]);
+		r.estado = 127 << 8;
+		r.rascunho_quebrado = 1;
+		r.erro_do_rascunho = *quebrado;
+		if (send(execucao, &r, sizeof r, MSG_NOSIGNAL) < 0)
+			r.cpu_ms = 0;
+		close(execucao);
+		return;
+	}
 	long antes = cpu_dos_filhos();
 	int aviso[2];
 	pid_t filho = pipe2(aviso, O_CLOEXEC) == 0 ? fork() : -1;
@@ -218,7 +266,14 @@ static void roda_um(const pedido_recebido &p, int rascunho)
 		r.estado = 127 << 8;
 	}
 	mata_todos();
-	esvazia(rascunho);
+	int falha = esvazia(rascunho);
+	if (falha == 0)
+		falha = sobrou_algo(rascunho);
+	if (falha != 0) {
+		*quebrado = falha;
+		r.rascunho_quebrado = 1;
+		r.erro_do_rascunho = falha;
+	}
 	r.cpu_ms = cpu_dos_filhos() - antes;
 	if (send(execucao, &r, sizeof r, MSG_NOSIGNAL) < 0)
 		r.cpu_ms = 0;
@@ -235,8 +290,9 @@ int main()
 	int rascunho = open(rascunho_isolado, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	static char buf[maior_pedido];
 	pedido_recebido p;
+	int quebrado = rascunho == -1 ? errno : 0;
 	while (recebe(buf, &p))
-		roda_um(p, rascunho);
+		roda_um(p, rascunho, &quebrado);
 	mata_todos();
 	return 0;
 }

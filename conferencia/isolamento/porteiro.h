@@ -35,6 +35,10 @@ struct resposta_do_porteiro {
 	int32_t estado;    // o do wait4 do programa
 	int32_t erro_exec; // o errno do execve que falhou, ou 0
 	int64_t cpu_ms;    // a CPU de todos os processos da execucao
+	// O programa deixou o rascunho de um jeito que o porteiro nao esvazia: esta execucao (se
+	// foi ela) e as seguintes nao rodam, e a culpa e do programa.
+	int32_t rascunho_quebrado;
+	int32_t erro_do_rascunho; // o errno do que falhou ao esvaziar
 };
 
 #endif

@@ -32,9 +32,10 @@ static std::string linha(const std::vector<std::string> &campos)
 std::string csv_das_notas(const std::vector<resultado_aluno> &alunos, double maxima)
 {
 	std::vector<std::string> cabeca = {"aluno", "participante", "nota"};
-	for (const std::string &p : todos_os_programas)
+	std::vector<std::string> programas = programas_da_turma(alunos);
+	for (const std::string &p : programas)
 		cabeca.push_back("nota " + p);
-	for (const std::string &p : todos_os_programas)
+	for (const std::string &p : programas)
 		cabeca.push_back("veredito " + p);
 	std::string r = linha(cabeca);
 	for (const resultado_aluno &a : alunos) {

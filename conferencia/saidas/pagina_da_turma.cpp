@@ -4,7 +4,6 @@
 #include "pagina_da_turma.h"
 
 #include <algorithm>
-#include <map>
 
 #include "casos.h"
 #include "devolutiva.h"
@@ -170,14 +169,15 @@ static std::string grade(const std::vector<resultado_aluno> &alunos, double maxi
 			escala_escrita(maxima) +
 			"; cada célula abre os detalhes do programa</caption>\n<thead><tr>"
 			"<th scope=\"col\">Aluno</th><th scope=\"col\">Nota</th>";
-	for (const std::string &p : todos_os_programas)
+	std::vector<std::string> programas = programas_da_turma(alunos);
+	for (const std::string &p : programas)
 		r += "<th scope=\"col\">" + h(p) + "</th>";
 	r += "</tr></thead>\n<tbody>\n";
 	for (size_t ia = 0; ia < alunos.size(); ia++) {
 		const resultado_aluno &a = alunos[ia];
 		r += "<tr><th scope=\"row\">" + h(nome_do_aluno(a)) + "</th>";
 		if (!a.erro.empty()) {
-			r += "<td colspan=\"" + std::to_string(todos_os_programas.size() + 1) +
+			r += "<td colspan=\"" + std::to_string(programas.size() + 1) +
 			     "\">não conferido: " + h_linhas(a.erro) + "</td></tr>\n";
 			continue;
 		}
@@ -201,29 +201,19 @@ static std::string falhas_por_comportamento(const std::vector<resultado_aluno> &
 			"que tiveram o programa conferido</caption>\n<thead><tr>"
 			"<th scope=\"col\">Programa</th><th scope=\"col\">Comportamento</th>"
 			"<th scope=\"col\">Falharam</th></tr></thead>\n<tbody>\n";
-	for (const std::string &programa : todos_os_programas) {
-		std::vector<std::string> ordem;
-		std::map<std::string, std::pair<int, int>> contas; // falharam, conferidos
-		for (const resultado_aluno &a : alunos)
-			for (const resultado_programa &p : a.programas) {
-				if (p.programa != programa)
-					continue;
-				for (const resultado_grupo &g : p.grupos) {
-					if (!contas.count(g.nome))
-						ordem.push_back(g.nome);
-					contas[g.nome].first += g.passou ? 0 : 1;
-					contas[g.nome].second++;
-				}
-			}
-		for (size_t k = 0; k < ordem.size(); k++) {
-			const std::string &g = ordem[k];
-			r += "<tr>";
-			if (k == 0)
-				r += "<th scope=\"rowgroup\" rowspan=\"" +
-				     std::to_string(ordem.size()) + "\">" + h(programa) + "</th>";
-			r += "<td>" + h(g) + "</td><td>" + std::to_string(contas[g].first) +
-			     " de " + std::to_string(contas[g].second) + "</td></tr>\n";
+	std::vector<comportamento_na_turma> todos = o_que_a_turma_fez(alunos);
+	for (size_t k = 0; k < todos.size(); k++) {
+		const comportamento_na_turma &c = todos[k];
+		r += "<tr>";
+		if (k == 0 || todos[k - 1].programa != c.programa) {
+			size_t deste = 0;
+			while (k + deste < todos.size() && todos[k + deste].programa == c.programa)
+				deste++;
+			r += "<th scope=\"rowgroup\" rowspan=\"" + std::to_string(deste) + "\">" +
+			     h(c.programa) + "</th>";
 		}
+		r += "<td>" + h(c.comportamento) + "</td><td>" + std::to_string(c.falharam) +
+		     " de " + std::to_string(c.conferidos) + "</td></tr>\n";
 	}
 	return r + "</tbody>\n</table>\n";
 }

@@ -18,13 +18,9 @@ constexpr const char *rotulo_entrada = "    entrada:        ";
 constexpr const char *rotulo_esperada = "    saída esperada: ";
 constexpr const char *rotulo_obtida = "    saída obtida:   ";
 constexpr const char *rotulo_erro = "    saída de erro:  ";
-
-// Os bytes visiveis, sem as aspas de fora.
-static std::string por_dentro(const std::string &bytes)
-{
-	std::string v = visivel(bytes);
-	return v.substr(1, v.size() - 2);
-}
+constexpr const char *rotulo_regra = "    a regra inteira: ";
+// O que vem antes de cada forma da regra depois da primeira.
+constexpr const char *antes_da_forma = "ou ";
 
 // Um texto de um programa depois do rotulo, cortado na largura; cortado, diz o tamanho.
 static std::string mostra(const trecho &t, const std::string &rotulo, size_t largura)
@@ -54,7 +50,10 @@ static std::string mostra_execucao(const execucao_vista &v, const opcoes_do_rela
 	else
 		r += mostra(v.saida, rotulo_obtida, largura);
 	if (o.detalhes || v.esperada_adiante.empty())
-		r += "    a regra inteira: " + formas_em_linhas(v.esperada, "                 ") +
+		r += rotulo_regra +
+		     formas_em_linhas(
+			     v.esperada,
+			     std::string(colunas(rotulo_regra) - colunas(antes_da_forma), ' ')) +
 		     "\n";
 	std::string obtido = v.status >= 0 ? std::to_string(v.status) : "nenhum";
 	r += "    status esperado " + v.status_esperado + ", obtido " + obtido + "\n";
@@ -354,12 +353,7 @@ constexpr size_t menor_coluna_de_nomes = 12;
 static std::string matriz(const std::vector<resultado_aluno> &alunos, const opcoes_do_relatorio &o,
 			  size_t largura)
 {
-	std::vector<std::string> programas;
-	for (const resultado_aluno &a : alunos)
-		for (const resultado_programa &p : a.programas)
-			if (std::find(programas.begin(), programas.end(), p.programa) ==
-			    programas.end())
-				programas.push_back(p.programa);
+	std::vector<std::string> programas = programas_da_turma(alunos);
 	std::vector<std::string> cabeca;
 	std::vector<std::string> legenda;
 	for (const std::string &p : programas) {
