@@ -374,6 +374,7 @@ struct versao_de_aluno {
 	const char *programa;
 	bool certa;
 	const char *no_relatorio;
+	const char *fora_do_relatorio = ""; // o que o trecho dela nunca diz
 };
 
 static const versao_de_aluno versoes_de_alunos[] = {
@@ -392,6 +393,16 @@ static const versao_de_aluno versoes_de_alunos[] = {
 	{"ficha_s", "ficha_pessoal_resp", true, ", -1\n"},
 	{"ficha_resp_s", "ficha_pessoal_resp", true, "peso não lido: 0.25"},
 	{"ficha_rotulo_errado", "ficha_pessoal", false, "caso \"idade que nao e numero\""},
+	// O peso num double: escreve o que um float nao escreve, e le o que passa do float.
+	{"ficha_double", "ficha_pessoal", false, "caso \"arredonda como float para baixo\""},
+	{"ficha_lf", "ficha_pessoal", false, "caso \"arredonda como float para cima\""},
+	// A recusa na saida de erro: a dica diz onde ela foi, e nao fala em esvaziar a saida.
+	{"validadas_cerr", "maiusculas_validadas", false,
+	 "Provável causa: A mensagem foi para a saída de erro: no caso \"", "esvazie"},
+	// Cada escolha passa sozinha; juntas, se contradizem.
+	{"ficha_limpa_falha", "ficha_pessoal", false,
+	 "escolhas contrárias: no caso «texto depois da idade», a resposta não lida não "
+	 "vale s; no caso «logo acima do maior float falha», a resposta não lida vale s"},
 };
 
 TEST(confere, cobra_as_regras_e_deixa_as_escolhas)
@@ -419,6 +430,8 @@ TEST(confere, cobra_as_regras_e_deixa_as_escolhas)
 		size_t fim = r.relatorio.find("\n== ", trecho + 1);
 		std::string dela = r.relatorio.substr(trecho, fim - trecho);
 		EXPECT_NE(dela.find(v.no_relatorio), std::string::npos) << dela;
+		if (*v.fora_do_relatorio != '\0')
+			EXPECT_EQ(dela.find(v.fora_do_relatorio), std::string::npos) << dela;
 	}
 }
 

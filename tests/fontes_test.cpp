@@ -617,6 +617,8 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	      pasta + "/maiusculas_validadas.cpp");
 	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/simples_sem_valor.cpp",
 	      pasta + "/maiusculas_simples.cpp");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/ficha_resp_sem_valor.cpp",
+	      pasta + "/ficha_pessoal_resp.cpp");
 	resultado_confere r = roda_confere("'" + pasta + "'", "XDG_CACHE_HOME='" + cache + "'");
 	EXPECT_EQ(r.status, 1) << r.relatorio;
 
@@ -641,11 +643,24 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
 		  std::string::npos)
 		<< r.relatorio;
-	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup())
+	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup()) {
 		EXPECT_NE(r.relatorio.find(
 				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
 			  std::string::npos)
 			<< r.relatorio;
+		// O char r sem valor so decide um if: as duas construcoes escrevem o mesmo, e o
+		// valgrind, que o ve, aponta a funcao onde ele e criado.
+		std::vector<std::string> resp = linhas(le(pasta + "/ficha_pessoal_resp.cpp"));
+		size_t linha_da_funcao = 0;
+		for (size_t k = 0; k < resp.size() && linha_da_funcao == 0; k++)
+			if (resp[k].find("static char le_resp()") != std::string::npos)
+				linha_da_funcao = k + 1;
+		EXPECT_NE(r.relatorio.find(
+				  "lê um valor que nunca definiu, em ficha_pessoal_resp.cpp:" +
+				  std::to_string(linha_da_funcao + 1)),
+			  std::string::npos)
+			<< r.relatorio;
+	}
 	// O comportamento da memoria falha, sozinho ou com outros.
 	bool falhou_a_memoria = false;
 	for (const std::string &l : linhas(r.relatorio))
@@ -653,6 +668,23 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 				   (l.find("  falharam: ") == 0 &&
 				    l.find("memória e valores definidos") != std::string::npos);
 	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
+}
+
+// A dica vem na lingua do fonte: a um aluno de C, o valor que o scanf devolve, nunca o cin.
+TEST(fontes, dica_na_lingua_do_fonte)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("caio");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/por_letra_sem_fim_c.c",
+	      pasta + "/maiusculas_por_letra.c");
+	resultado_confere r = roda_confere("'" + pasta + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	size_t dica =
+		r.relatorio.find("Provável causa: O programa não para quando a entrada acaba");
+	ASSERT_NE(dica, std::string::npos) << r.relatorio;
+	std::string linha = r.relatorio.substr(dica, r.relatorio.find('\n', dica) - dica);
+	EXPECT_NE(linha.find("scanf"), std::string::npos) << linha;
+	EXPECT_EQ(r.relatorio.find("cin"), std::string::npos) << r.relatorio;
 }
 
 // Um maiusculas_simples certo que gasta, a cada execucao, 1,5 s de CPU em tres threads.

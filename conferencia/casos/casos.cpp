@@ -256,14 +256,43 @@ const pedaco peso_livre = decimal_livre("peso não lido");
 
 // A resposta nao foi lida: o seu valor inicial, escolha do programa, decide se a ficha sai.
 // Se sair, o formato dela e regra, e o nome e sempre o que as leituras guardaram.
+const std::string resposta_nao_lida = "a resposta não lida";
+static const std::string vale_s = resposta_nao_lida + " vale s";
+static const std::string nao_vale_s = resposta_nao_lida + " não vale s";
+
 molde talvez_ficha(const pedaco &idade, const std::string &nome, const pedaco &peso)
 {
 	molde m;
-	m.formas.push_back({{texto(sem_ficha)}, "a resposta não lida não vale s"});
+	m.formas.push_back({{texto(sem_ficha)}, nao_vale_s.c_str()});
 	m.formas.push_back({{texto(pedidos + "\nIdade :"), idade,
 			     texto(" anos\nNome  :" + nome + "\nPeso  :"), peso, texto(" Kg\n\n")},
-			    "a resposta não lida vale s"});
+			    vale_s.c_str()});
 	return m;
+}
+
+// Os valores guardados de idade e peso mudam com o jeito da falha (a biblioteca guarda
+// zero, ou o maior numero); o da resposta nao lida e sempre o valor inicial.
+std::string escolha_contraria(const std::vector<std::string> &escolhas, const std::string &caso,
+			      std::vector<escolha_vista> *vistas)
+{
+	for (const std::string &e : escolhas) {
+		if (e != vale_s && e != nao_vale_s)
+			continue;
+		bool vista = false;
+		for (const escolha_vista &v : *vistas) {
+			if (v.ponto != resposta_nao_lida)
+				continue;
+			if (v.escolha != e)
+				return "escolhas contrárias: n" + v.caso + ", " + v.escolha +
+				       "; n" + caso + ", " + e +
+				       ". O valor inicial da resposta é um só, o mesmo em toda "
+				       "execução";
+			vista = true;
+		}
+		if (!vista)
+			vistas->push_back({resposta_nao_lida, e, caso});
+	}
+	return "";
 }
 
 molde ficha_da_plataforma(const std::string &idade, const std::string &nome)
@@ -379,8 +408,12 @@ static std::vector<grupo> grupos_do_peso()
 		   com_ficha("30", "Ana", "1e-05"), 0, ficha_com("30", "Ana", "1e-05")},
 		  {"expoente na entrada", a + "6.05E1\ns\n", com_ficha("30", "Ana", "60.5"), 0},
 		  {"negativo", a + "-1.5\ns\n", com_ficha("30", "Ana", "-1.5"), 0},
-		  {"zero com expoente enorme", a + "0e-99999\ns\n", com_ficha("30", "Ana", "0"),
-		   0}}},
+		  {"zero com expoente enorme", a + "0e-99999\ns\n", com_ficha("30", "Ana", "0"), 0},
+		  // O float arredonda diferente do double: so um float escreve estes.
+		  {"arredonda como float para baixo", a + "60.00005\ns\n",
+		   com_ficha("30", "Ana", "60"), 0},
+		  {"arredonda como float para cima", a + "65.43215\ns\n",
+		   com_ficha("30", "Ana", "65.4322"), 0}}},
 		{"peso nos limites do float",
 		 1,
 		 {{"pequeno demais para float", a + "1e-50\ns\n", com_ficha("30", "Ana", "0"), 0,
@@ -407,7 +440,11 @@ static std::vector<grupo> grupos_do_peso()
 		   ficha_com("30", "Ana", "3.40282e+38")},
 		  {"logo acima do maior float falha", a + "3.4028236e38\ns\n", sem_ficha, 0,
 		   recusado},
+		  {"3.5e38 passa do maior float e falha", a + "3.5e38\ns\n", sem_ficha, 0,
+		   recusado},
 		  {"grande demais para float falha", a + "1e39\ns\n", sem_ficha, 0, recusado},
+		  {"grande demais para float, negativo, falha", a + "-1e39\ns\n", sem_ficha, 0,
+		   recusado},
 		  {"expoente incompleto falha", a + "60.5e\ns\n", sem_ficha, 0, recusado},
 		  {"ponto sozinho falha", a + ".\ns\n", sem_ficha, 0, recusado}}},
 	};

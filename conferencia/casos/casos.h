@@ -80,6 +80,23 @@ molde ficha_com(const std::string &idade, const std::string &nome, const std::st
 extern const pedaco idade_livre;
 extern const pedaco peso_livre;
 
+// O ponto em aberto que o programa escolhe uma vez so: o valor inicial da resposta decide
+// em todos os casos e sorteios em que ela nao e lida.
+extern const std::string resposta_nao_lida;
+
+// Uma escolha de uma vez so, com o caso em que apareceu primeiro ("o caso «nome»", ou "a
+// entrada sorteada «...»").
+struct escolha_vista {
+	std::string ponto;
+	std::string escolha;
+	std::string caso;
+};
+
+// Confere as escolhas que uma execucao mostrou com as ja vistas no mesmo programa e guarda as
+// novas; devolve a explicacao de uma contraria, com os dois casos, ou vazio.
+std::string escolha_contraria(const std::vector<std::string> &escolhas, const std::string &caso,
+			      std::vector<escolha_vista> *vistas);
+
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.
 std::string saida_esperada(const caso &c);
 

@@ -13,6 +13,7 @@
 
 #include "casos.h"
 #include "processo.h"
+#include "texto.h"
 
 // A entrada como o modelo a le: posicao, estado de falha e fim ja encontrado.
 struct leitor {
@@ -402,10 +403,11 @@ struct sorteio {
 			"-2147483648", "-2147483649", "25 anos", "25.5", "vinte",      " \n 31",
 			"99999999999", "007",         "-",       ""};
 		static const char *const pesos[] = {
-			"60.5",  "70",           "72.25", "123.456789", "0.00001",  "60,5",
-			"1e39",  "-1e39",        "1e-50", "6.05E1",     ".5",       "5.",
-			".",     "60.5e",        "1e+",   "-0",         "999999.5", "0.0001",
-			"1.5.3", "3.4028235e38", "1e-40", "  \n\t8",    "+.25e-2"};
+			"60.5",     "70",           "72.25", "123.456789", "0.00001",  "60,5",
+			"1e39",     "-1e39",        "1e-50", "6.05E1",     ".5",       "5.",
+			".",        "60.5e",        "1e+",   "-0",         "999999.5", "0.0001",
+			"1.5.3",    "3.4028235e38", "1e-40", "  \n\t8",    "+.25e-2",  "3.5e38",
+			"60.00005", "65.43215",     "inf",   "-nan",       "INFINITY"};
 		static const char *const respostas[] = {"s",      "n", "S", "sim",
 							" \n\ns", ",", "",  "x"};
 		std::string nome = ate(3) == 0 ? std::string(48 + ate(4), 'N') : bytes(12);
@@ -473,12 +475,19 @@ static bool cumpre(const previsao &p, const execucao &e)
 // Confere com a previsao o que o programa fez com a entrada; verdadeiro se bateu, senao
 // preenche a falha.
 static bool confere_obtida(const conferencia &c, const std::string &entrada, const execucao &e,
-			   falha_do_modelo *f)
+			   falha_do_modelo *f, std::vector<escolha_vista> *vistas)
 {
 	leitor l;
 	l.dados = como_o_programa_le(entrada);
 	previsao p = c.prever(l);
-	if (cumpre(p, e))
+	bool cumpriu = cumpre(p, e);
+	if (cumpriu && vistas != nullptr && !p.regra.formas.empty()) {
+		f->contraria =
+			escolha_contraria(encaixa(p.regra, e.saida, true).escolhas,
+					  "a entrada sorteada «" + visivel(entrada) + "»", vistas);
+		cumpriu = f->contraria.empty();
+	}
+	if (cumpriu)
 		return true;
 	f->falhou = true;
 	f->entrada = entrada;
@@ -490,12 +499,15 @@ static bool confere_obtida(const conferencia &c, const std::string &entrada, con
 }
 
 // Roda uma entrada e a confere com a previsao.
-static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f)
+static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f,
+			    std::vector<escolha_vista> vistas)
 {
-	return confere_obtida(c, entrada, executa(c.programa, entrada), f);
+	return confere_obtida(c, entrada, executa(c.programa, entrada), f,
+			      vistas.empty() ? nullptr : &vistas);
 }
 
-falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente)
+falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente,
+			       std::vector<escolha_vista> *vistas)
 {
 	falha_do_modelo f;
 	for (const conferencia &c : conferencias) {
@@ -514,7 +526,7 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 				executa_juntas(c.programa, entradas, execucoes_juntas);
 			for (size_t j = 0; j < entradas.size(); j++, k++) {
 				f.sorteios = k + 1;
-				if (!confere_obtida(c, entradas[j], obtidas[j], &f))
+				if (!confere_obtida(c, entradas[j], obtidas[j], &f, vistas))
 					return f;
 			}
 		}
@@ -534,7 +546,8 @@ static bool mesmo_jeito(const falha_do_modelo &a, const falha_do_modelo &b)
 	       x.erro.empty() == y.erro.empty() && saida_x == saida_y;
 }
 
-falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas)
+falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas,
+			const std::vector<escolha_vista> *vistas)
 {
 	falha_do_modelo menor = f;
 	const conferencia *c = nullptr;
@@ -552,7 +565,10 @@ falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, i
 			tentativa.erase(de, pedaco);
 			falha_do_modelo nova;
 			tentativas--;
-			if (!confere_entrada(*c, tentativa, &nova) && mesmo_jeito(nova, f)) {
+			if (!confere_entrada(*c, tentativa, &nova,
+					     vistas == nullptr ? std::vector<escolha_vista>()
+							       : *vistas) &&
+			    mesmo_jeito(nova, f) && nova.contraria.empty() == f.contraria.empty()) {
 				nova.sorteios = f.sorteios;
 				menor = nova;
 				tirou = true;

@@ -3,7 +3,9 @@
 #define MODELO_H
 
 #include <string>
+#include <vector>
 
+#include "casos.h"
 #include "molde.h"
 #include "processo.h"
 
@@ -22,16 +24,20 @@ struct falha_do_modelo {
 	molde regra;          // o que a regra aceita
 	int status_esperado = 0;
 	execucao obtida;
+	std::string contraria; // a saida cabe, mas a escolha contradiz a de outro caso
 };
 
 // O programa leria ate o fim desta entrada? Num terminal, so terminaria com o Ctrl-D.
 bool precisa_do_fim(const std::string &programa, const std::string &entrada);
 
-// Roda os sorteios ate o primeiro desacordo.
-falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente);
+// Roda os sorteios ate o primeiro desacordo. Com vistas, cada escolha de uma vez so tem de ser
+// a dos casos (e dos sorteios anteriores), e as novas se guardam ali.
+falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente,
+			       std::vector<escolha_vista> *vistas = nullptr);
 
 // A mesma falha com uma entrada menor, tirando pedacos enquanto o programa falhar do mesmo
 // jeito, em ate tantas execucoes.
-falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas);
+falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas,
+			const std::vector<escolha_vista> *vistas = nullptr);
 
 #endif

@@ -2,6 +2,7 @@
 #include "molde.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "processo.h"
@@ -157,12 +158,26 @@ static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::s
 
 // O texto t e um numero que o pedaco aceita: um inteiro ou um decimal livres, ou o decimal
 // dado, com o expoente de dois ou tres digitos.
+// O que um float escreve: o numero, lido de volta num float e escrito de novo, sai igual.
+// Um double alem do maior float (1e+39) ou com mais precisao que ele nao passa.
+static bool escrito_por_um_float(const std::string &t)
+{
+	size_t k = t.size() > 0 && t[0] == '-' ? 1 : 0;
+	if (t.compare(k, std::string::npos, "inf") == 0 ||
+	    t.compare(k, std::string::npos, "nan") == 0)
+		return true;
+	char de_novo[64];
+	std::snprintf(de_novo, sizeof de_novo, "%g",
+		      static_cast<double>(static_cast<float>(std::strtod(t.c_str(), nullptr))));
+	return expoente_de_dois(t) == de_novo;
+}
+
 static bool numero_do_pedaco(const pedaco &um, const std::string &t)
 {
 	if (um.tipo == tipo_de_pedaco::inteiro_livre)
 		return inteiro_valido(t);
 	if (um.tipo == tipo_de_pedaco::decimal_livre)
-		return decimal_valido(t);
+		return decimal_valido(t) && escrito_por_um_float(t);
 	return decimal_valido(t) && expoente_de_dois(t) == um.texto;
 }
 

@@ -92,7 +92,8 @@ static std::string muda_de_uma_para_outra(const std::string &programa, const cas
 	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
 }
 
-static void julga_casos(const std::string &programa, resultado_programa *r, int *graves)
+static void julga_casos(const std::string &programa, resultado_programa *r, int *graves,
+			std::vector<escolha_vista> *vistas)
 {
 	for (const caso &c : casos_de(programa)) {
 		resultado_caso rc;
@@ -113,6 +114,20 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 			rc.falha = muda_de_uma_para_outra(programa, c, e);
 			rc.passou = rc.passou && rc.falha.empty();
 			rc.passou_com_folga = rc.falha.empty();
+		}
+		// Cada escolha, aceita sozinha, tem de ser a mesma em todos os casos.
+		std::vector<std::string> escolhas = rc.escolhas;
+		if (!rc.passou && rc.passou_com_folga)
+			cumpre_a_regra(c, e, &escolhas, true);
+		std::string contraria =
+			rc.passou_com_folga
+				? escolha_contraria(escolhas,
+						    std::string("o caso «") + c.nome + "»", vistas)
+				: "";
+		if (!contraria.empty()) {
+			rc.falha = contraria;
+			rc.passou = false;
+			rc.passou_com_folga = false;
 		}
 		rc.travou = e.estourou || e.transbordou;
 		if (rc.travou)
@@ -143,21 +158,26 @@ static void julga_conversas(const std::string &programa, resultado_programa *r, 
 		}
 }
 
-static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado)
+static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado,
+			 std::vector<escolha_vista> *vistas)
 {
 	r->modelo.total = sorteios_por_programa;
 	r->modelo.rodou = !cortado;
 	if (cortado)
 		return;
-	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
+	std::vector<escolha_vista> dos_casos = *vistas;
+	falha_do_modelo f =
+		confere_modelo(programa, sorteios_por_programa, semente_do_modelo(), vistas);
 	r->modelo.sorteios = f.sorteios;
 	r->modelo.falhou = f.falhou;
 	if (!f.falhou)
 		return;
 	r->modelo.sorteada = f.entrada;
 	// Quem le a devolutiva entende melhor a menor entrada que falha do mesmo jeito.
-	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher);
+	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher, &dos_casos);
 	r->modelo.vista = vista(menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
+	if (!menor.contraria.empty())
+		r->modelo.vista.anomalia = "fez " + menor.contraria;
 }
 
 // O veredito de cada comportamento: os grupos das tabelas, as conversas e o modelo.
@@ -312,16 +332,19 @@ static bool julga_sanitizada(const std::string &programa, const construcoes_extr
 }
 
 // A linha que o valgrind da para o primeiro valor nunca definido, e de onde ele vem.
-static void linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
-			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r)
+// Verdadeiro se o valgrind viu uma decisao ou uma escrita que depende de um valor nunca
+// definido; a linha do uso vai em f->linha, e a de onde o valor vem, em *origem.
+static bool linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
+			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r,
+			      std::string *origem_no_fonte = nullptr)
 {
 	std::string valgrind = acha_executavel("valgrind", x.isolado);
 	if (x.depuracao.empty() || valgrind.empty())
-		return;
+		return false;
 	if (x.isolado && !memoria_contada_num_cgroup()) {
 		junta_motivo(r, "sem um cgroup que conte a memória, o valgrind não roda isolado: "
 				"a linha do valor nunca definido não se acha");
-		return;
+		return false;
 	}
 	(void)programa;
 	pedido_de_ferramenta p;
@@ -334,7 +357,7 @@ static void linha_do_valgrind(const std::string &programa, const construcoes_ext
 	execucao e = roda_ferramenta(p, x.isolado);
 	size_t k = e.erro.find("ninitialised");
 	if (k == std::string::npos)
-		return;
+		return false;
 	size_t origem = e.erro.find("was created by", k);
 	f->linha = linha_no_fonte(
 		e.erro.substr(k, origem == std::string::npos ? std::string::npos : origem - k),
@@ -350,7 +373,35 @@ static void linha_do_valgrind(const std::string &programa, const construcoes_ext
 			f->relato += "o valor vem de uma variável local" +
 				     (funcao.empty() ? "" : " de " + funcao) + ", criada em " + de +
 				     ", e é usado em " + (f->linha.empty() ? "?" : f->linha) + "\n";
+		if (origem_no_fonte != nullptr)
+			*origem_no_fonte = de;
 	}
+	return true;
+}
+
+// Quando as duas construcoes escrevem o mesmo, o valgrind ainda ve o valor nunca definido
+// que so decide um caminho (um if que as duas tomam igual): roda o caso de entrada mais
+// curta dentre os que mostram escolhas, o que chega a mais valores iniciais.
+static void detecta_pelo_valgrind(const std::string &programa, const construcoes_extras &x,
+				  const std::vector<caso> &casos, resultado_programa *r)
+{
+	const caso *menor = nullptr;
+	for (const caso &c : casos)
+		if (menor == nullptr || c.entrada.size() < menor->entrada.size())
+			menor = &c;
+	if (menor == nullptr)
+		return;
+	falta_do_fonte f;
+	f.tipo = "lê um valor que nunca definiu";
+	f.caso = menor->nome;
+	f.relato = "o valgrind viu o programa decidir por um valor que nunca definiu\n";
+	std::string origem;
+	if (!linha_do_valgrind(programa, x, menor->entrada, &f, r, &origem))
+		return;
+	// A linha que se corrige e a da variavel, nao a do uso.
+	if (!origem.empty())
+		f.linha = origem;
+	r->faltas_do_fonte.push_back(f);
 }
 
 // As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
@@ -393,8 +444,9 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 			   visivel(b.saida.substr(0, bytes_das_duas_saidas)) + "\n";
 		linha_do_valgrind(programa, x, casos[k].entrada, &f, r);
 		r->faltas_do_fonte.push_back(f);
-		break;
+		return true;
 	}
+	detecta_pelo_valgrind(programa, x, casos, r);
 	return true;
 }
 
@@ -405,10 +457,11 @@ resultado_programa julga_programa(const std::string &programa, const construcoes
 	long comeco = agora_ms();
 
 	r.programa = programa;
-	julga_casos(programa, &r, &graves);
+	std::vector<escolha_vista> vistas;
+	julga_casos(programa, &r, &graves, &vistas);
 	bool cortado = graves >= graves_toleradas;
 	julga_conversas(programa, &r, cortado);
-	julga_modelo(programa, &r, cortado);
+	julga_modelo(programa, &r, cortado, &vistas);
 	julga_grupos(programa, &r);
 	if (extras != nullptr && !extras->pasta.empty() && !cortado &&
 	    orcamento_esgotado(programa)) {

@@ -387,9 +387,50 @@ static bool comeca(const inicio &inicia_com, int fd_entrada, int fd_escrita,
 	return true;
 }
 
+// Le uma vez do tubo: -1 quando ele acabou (ou deu erro), 0 quando nada chegou, 1 quando
+// guardou algo. Quem escreve sem parar e morto: o resto nao mudaria o veredito.
+static int guarda_do_tubo(em_curso *c, int fd, std::string *destino)
+{
+	char buf[65536];
+	ssize_t n = read(fd, buf, sizeof buf);
+	if (n < 0 && (errno == EINTR || errno == EAGAIN))
+		return 0;
+	if (n <= 0)
+		return -1;
+	destino->append(buf, static_cast<size_t>(n));
+	if (destino->size() > c->maximo) {
+		destino->resize(c->maximo);
+		c->e.transbordou = true;
+		mata(c->pid);
+		c->fim = 0;
+	}
+	return 1;
+}
+
 // Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
-// eles so mais este tanto.
+// eles so mais este tanto, que tambem da tempo de os orfaos chegarem a quem os limpa.
 constexpr int folga_dos_tubos_ms = 100;
+
+// Saido o programa, tudo o que ele escreveu ja esta nos tubos: le-se ali mesmo ate o que
+// chegou acabar, para que uma maquina ocupada, que atrase quem confere alem da folga, nao
+// perca o fim da saida.
+static void esvazia_os_tubos(em_curso *c)
+{
+	for (int *fd : {&c->saida, &c->erro}) {
+		if (*fd == -1)
+			continue;
+		std::string *destino = fd == &c->saida ? &c->e.saida : &c->e.erro;
+		fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) | O_NONBLOCK);
+		int lido = 1;
+		while (!c->e.transbordou && (lido = guarda_do_tubo(c, *fd, destino)) == 1) {
+		}
+		if (lido < 0) {
+			close(*fd);
+			*fd = -1;
+		}
+	}
+	c->fim = std::min(c->fim, agora_ms() + folga_dos_tubos_ms);
+}
 
 static bool lendo(const em_curso &c)
 {
@@ -405,7 +446,7 @@ static void um_passo(const std::vector<em_curso *> &cs)
 		if (!c->terminou) {
 			colhe(c->pid, WNOHANG, &c->e, &c->terminou);
 			if (c->terminou)
-				c->fim = std::min(c->fim, agora_ms() + folga_dos_tubos_ms);
+				esvazia_os_tubos(c);
 		}
 		fds.push_back({c->entrada, POLLOUT, 0});
 		fds.push_back({c->saida, POLLIN, 0});
@@ -414,7 +455,6 @@ static void um_passo(const std::vector<em_curso *> &cs)
 	}
 	if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
 		return;
-	char buf[65536];
 	for (size_t k = 0; k < cs.size(); k++) {
 		em_curso *c = cs[k];
 		const struct pollfd *f = &fds[4 * k];
@@ -434,17 +474,7 @@ static void um_passo(const std::vector<em_curso *> &cs)
 			if (*leitura[j] == -1 ||
 			    (f[j + 1].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
 				continue;
-			ssize_t n = read(*leitura[j], buf, sizeof buf);
-			if (n > 0) {
-				destino[j]->append(buf, static_cast<size_t>(n));
-				// Quem escreve sem parar e morto: o resto nao mudaria o veredito.
-				if (destino[j]->size() > c->maximo) {
-					destino[j]->resize(c->maximo);
-					c->e.transbordou = true;
-					mata(c->pid);
-					c->fim = 0;
-				}
-			} else if (n == 0 || errno != EINTR) {
+			if (guarda_do_tubo(c, *leitura[j], destino[j]) < 0) {
 				close(*leitura[j]);
 				*leitura[j] = -1;
 			}

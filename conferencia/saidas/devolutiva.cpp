@@ -192,16 +192,98 @@ static bool grupo_passou(const resultado_programa &p, const std::string &nome)
 	return true;
 }
 
+// A lingua do fonte, pela extensao sem caixa, como o compilador a tomou; de um executavel
+// nao se sabe, e as dicas dao as duas.
+enum class lingua { c, cpp, desconhecida };
+
+static lingua lingua_do_fonte(const resultado_programa &p)
+{
+	const std::string &f = p.fonte;
+	if (f.empty())
+		return lingua::desconhecida;
+	bool em_c = f.size() > 2 && f[f.size() - 2] == '.' && (f.back() == 'c' || f.back() == 'C');
+	return em_c ? lingua::c : lingua::cpp;
+}
+
+// A mesma dica em C, em C++, ou nas duas quando o programa veio executavel.
+static std::string na_lingua(lingua l, const std::string &em_c, const std::string &em_cpp)
+{
+	if (l == lingua::c)
+		return em_c;
+	if (l == lingua::cpp)
+		return em_cpp;
+	return em_cpp + " (em C, " + em_c + ")";
+}
+
+// A falta do esvaziamento se confirma quando a mesma conversa passa no terminal (que
+// esvazia a saida a cada leitura) e, por tubos, o que devia aparecer antes da espera nao
+// apareceu.
+static bool pedido_guardado_no_tubo(const resultado_programa &p)
+{
+	for (const resultado_conversa &c : p.conversas) {
+		if (c.terminal || !c.rodou || c.passou)
+			continue;
+		bool guardado = false;
+		for (const std::string &f : c.falhas)
+			guardado = guardado || f.find("devia mostrar") != std::string::npos;
+		for (const resultado_conversa &t : p.conversas)
+			if (guardado && t.terminal && t.rodou && t.passou && t.nome == c.nome)
+				return true;
+	}
+	return false;
+}
+
+// O que falta na saida e esta na de erro, a partir deste tamanho, diz que a mensagem foi
+// para o lugar errado; menor, poderia estar la por acaso.
+constexpr size_t linha_que_se_reconhece = 8;
+
+// O caso em que o texto esperado que falta na saida saiu na de erro, e o texto; vazio se
+// nenhum.
+static std::string mensagem_no_erro(const resultado_programa &p, std::string *nome_do_caso)
+{
+	for (const resultado_caso &rc : p.casos) {
+		if (!rc.rodou || rc.passou || rc.vista.erro.bytes.empty())
+			continue;
+		for (const caso &c : casos_de(p.programa)) {
+			if (rc.nome != c.nome)
+				continue;
+			std::string esperada = saida_esperada(c);
+			const std::string &obtida = rc.vista.saida.bytes;
+			size_t k = 0;
+			while (k < esperada.size() && k < obtida.size() && esperada[k] == obtida[k])
+				k++;
+			std::string falta = esperada.substr(k, esperada.find('\n', k) - k);
+			if (falta.size() >= linha_que_se_reconhece &&
+			    rc.vista.erro.bytes.find(falta) != std::string::npos) {
+				*nome_do_caso = c.nome;
+				return falta;
+			}
+		}
+	}
+	return "";
+}
+
 std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 {
 	std::vector<std::string> r;
+	lingua l = lingua_do_fonte(p);
 	bool exemplo_ok = grupo_passou(p, "o exemplo");
-	if (!grupo_passou(p, grupo_das_conversas) && exemplo_ok && p.conversas_puladas.empty())
+	std::string caso_do_erro;
+	std::string no_erro = mensagem_no_erro(p, &caso_do_erro);
+	if (!no_erro.empty())
+		r.push_back("A mensagem foi para a saída de erro: no caso \"" + caso_do_erro +
+			    "\", " + visivel(no_erro) +
+			    " saiu na saída de erro, e devia sair na saída padrão (" +
+			    na_lingua(l, "printf, não fprintf(stderr, ...)", "cout, não cerr") +
+			    ").");
+	if (!grupo_passou(p, grupo_das_conversas) && exemplo_ok && p.conversas_puladas.empty() &&
+	    pedido_guardado_no_tubo(p))
 		r.push_back(
 			"O pedido não aparece antes de o programa esperar a digitação: com a "
 			"entrada toda de uma vez a saída sai certa, mas numa conversa o pedido "
 			"fica guardado. Depois de escrever um pedido sem fim de linha, esvazie a "
-			"saída: cout << flush (ou endl), ou fflush(stdout) em C.");
+			"saída: " +
+			na_lingua(l, "fflush(stdout)", "cout << flush (ou endl)") + ".");
 	for (const resultado_caso &c : p.casos) {
 		if (!c.rodou || c.passou || !c.vista.saida_certa ||
 		    c.vista.status_esperado == "qualquer")
@@ -218,18 +300,27 @@ std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 	}
 	for (const resultado_caso &c : p.casos)
 		if (c.grupo == std::string("fim da entrada") && c.travou) {
-			r.push_back("O programa não para quando a entrada acaba: ele continua "
-				    "pedindo ou esperando para sempre. Teste o resultado de cada "
-				    "leitura (por exemplo, if (!(cin >> c))) e pare quando ela "
-				    "falhar.");
+			r.push_back(
+				"O programa não para quando a entrada acaba: ele continua "
+				"pedindo ou esperando para sempre. Teste o resultado de cada "
+				"leitura (por exemplo, " +
+				na_lingua(
+					l,
+					"if (scanf(\" %c\", &c) != 1), o valor que o scanf devolve",
+					"if (!(cin >> c))") +
+				") e pare quando ela falhar.");
 			break;
 		}
 	if (p.programa.compare(0, 5, "ficha") == 0) {
 		if (obteve(p, "exemplo", "Nome  :Fulano\n") ||
 		    obteve(p, "nome guarda espacos", "Nome  :Ana\n"))
-			r.push_back(
+			r.push_back(na_lingua(
+				l,
+				"O nome é lido com scanf(\"%s\"), e só a primeira palavra fica. "
+				"Leia a linha inteira: fgets(nome, 52, stdin), tirando o fim de "
+				"linha.",
 				"O nome é lido com >>, e só a primeira palavra fica. Leia a linha "
-				"inteira: cin.getline(nome, 51).");
+				"inteira: cin.getline(nome, 51)."));
 		if (obteve(p, "virgula no peso vira a resposta", "Peso  :60.5"))
 			r.push_back(
 				"O programa aceita vírgula no peso, mas o peso usa ponto decimal: "
@@ -255,8 +346,9 @@ std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 		else
 			r.push_back("O programa " + f.tipo + onde + ", no caso \"" + f.caso +
 				    "\", mesmo quando a saída sai certa. Confira o tamanho de cada "
-				    "vetor e o que se lê nele: cin.getline(nome, N) escreve até N "
-				    "bytes, e o vetor precisa ter N.");
+				    "vetor e o que se lê nele: " +
+				    na_lingua(l, "fgets(nome, N, stdin)", "cin.getline(nome, N)") +
+				    " escreve até N bytes, e o vetor precisa ter N.");
 	}
 	for (const resultado_caso &c : p.casos)
 		if (c.vista.anomalia.compare(0, 17, "morreu pelo sinal") == 0) {
