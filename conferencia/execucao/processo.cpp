@@ -453,6 +453,12 @@ static void um_passo(const std::vector<em_curso *> &cs)
 		fds.push_back({c->erro, POLLIN, 0});
 		fds.push_back({c->terminou ? -1 : c->pidfd, POLLIN, 0});
 	}
+	// Com tudo ja fechado (o programa saiu e os tubos se esvaziaram), nao ha o que esperar.
+	bool algum = false;
+	for (const struct pollfd &f : fds)
+		algum = algum || f.fd != -1;
+	if (!algum)
+		return;
 	if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
 		return;
 	for (size_t k = 0; k < cs.size(); k++) {
