@@ -494,30 +494,72 @@ function texto_da_sessao() {
 	return linhas.join('\n').replace(/\n+$/, '') + '\n';
 }
 
+// O que se digitou, do xterm ou sem tecla. O fim de linha de um ditado ou de uma composicao
+// e o Enter, como o Ctrl-J num terminal no modo canonico.
+function tecla(texto) {
+	evento('tecla', texto.replace(/\r?\n/g, '\r'));
+}
+
+// O que uma tecla poe no textarea depois de o xterm ja o mandar no seu keydown: o seu
+// caracter, ou a quebra de linha do Enter e o apagar do Backspace.
+function a_tecla_ja_mandou(tecla_apertada, e) {
+	if (tecla_apertada === null)
+		return false;
+	if (e.inputType === 'insertText')
+		return e.data === tecla_apertada;
+	if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph')
+		return tecla_apertada === 'Enter';
+	return e.inputType === 'deleteContentBackward' && tecla_apertada === 'Backspace';
+}
+
 // O xterm nao le o que chega como evento de entrada sem tecla (teclados na tela, ditado,
-// alguns IMEs) no modo de leitor de tela. A pagina le o que nenhuma tecla ja mandou, em
-// qualquer modo, e cancela o evento para o xterm nao ler de novo.
+// alguns IMEs) no modo de leitor de tela. A pagina le todo insertText que nao e o caracter
+// da tecla apertada, e cancela o evento para o xterm nao ler de novo. Uma composicao o
+// proprio xterm manda, num setTimeout depois do seu fim, com tudo o que o textarea ganhou
+// desde o seu comeco: o que chega sem tecla antes disso fica no textarea e vai junto, na
+// ordem. Se o xterm nao mandou nada (uma composicao vazia), a pagina manda o que ficou.
 function liga_entrada_sem_tecla(caixa) {
-	let tecla_mandou = false;
-	terminal.onData(function () {
-		tecla_mandou = true;
-	});
+	let tecla_apertada = null;
+	let compondo = false;
+	let deixados = null; // com uma composicao por mandar, o que ficou no textarea desde o fim dela
 	// Na captura da caixa, antes dos ouvintes do proprio xterm no seu textarea.
-	caixa.addEventListener('keydown', () => { tecla_mandou = false; }, true);
-	caixa.addEventListener('keyup', () => { tecla_mandou = false; }, true);
+	caixa.addEventListener('keydown', (e) => { tecla_apertada = e.key; }, true);
+	caixa.addEventListener('keyup', () => { tecla_apertada = null; }, true);
+	caixa.addEventListener('compositionstart', () => { compondo = true; }, true);
+	// Na bolha, depois do ouvinte do xterm: o setTimeout daqui vem depois do dele.
+	caixa.addEventListener('compositionend', function () {
+		compondo = false;
+		if (deixados === null)
+			deixados = [];
+		const estes = deixados;
+		setTimeout(function () {
+			if (deixados !== estes)
+				return;
+			deixados = null;
+			for (const texto of estes)
+				tecla(texto);
+		}, 0);
+	});
+	// O xterm mandou: leu o textarea, com o que ficou nele.
+	terminal.onData(() => { deixados = null; });
 	const textos = {insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f'};
 	caixa.addEventListener('beforeinput', function (e) {
-		const mandou = tecla_mandou;
-		tecla_mandou = false;
+		const apertada = tecla_apertada;
+		tecla_apertada = null;
 		let texto = null;
 		if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText')
 			texto = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
 		else if (e.inputType in textos)
 			texto = textos[e.inputType];
-		if (texto === null || mandou || !e.cancelable)
+		if (texto === null || !e.cancelable || a_tecla_ja_mandou(apertada, e))
 			return;
+		if (texto !== '\x7f' && (compondo || deixados !== null)) {
+			if (deixados !== null)
+				deixados.push(texto);
+			return;
+		}
 		e.preventDefault();
-		evento('tecla', texto);
+		tecla(texto);
 	}, true);
 }
 
@@ -578,7 +620,7 @@ function inicia() {
 	ajusta();
 	new ResizeObserver(() => requestAnimationFrame(ajusta)).observe(elemento('terminal'));
 	terminal.attachCustomKeyEventHandler(teclas_do_navegador);
-	terminal.onData((dados) => evento('tecla', dados));
+	terminal.onData(tecla);
 	liga_entrada_sem_tecla(elemento('terminal'));
 	liga_botoes();
 

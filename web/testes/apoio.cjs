@@ -103,14 +103,33 @@ function teclas(entrada) {
 	return acoes;
 }
 
+// A sessao do CDP de uma pagina, aberta uma vez: a composicao de um IME so se faz por ela.
+const sessoes_cdp = new WeakMap();
+
+async function cdp(pagina) {
+	if (!sessoes_cdp.has(pagina))
+		sessoes_cdp.set(pagina, await pagina.createCDPSession());
+	return sessoes_cdp.get(pagina);
+}
+
 // Cada acao: um texto digitado tecla por tecla, um texto que chega sem tecla (como o de um
-// teclado na tela ou de um ditado), uma tecla, uma tecla com o Ctrl, ou um clique num botao.
+// teclado na tela ou de um ditado), uma composicao em curso e o texto que a confirma (como
+// os de um teclado de celular: Input.imeSetComposition, depois Input.insertText), uma tecla,
+// uma tecla com o Ctrl, um clique num botao, ou uma pausa, em que a pagina roda o que
+// deixou para depois (quem tecla depois de uma composicao o faz alguns milissegundos depois).
 async function aperta(pagina, acoes) {
 	for (const a of acoes) {
 		if (a.texto)
 			await pagina.keyboard.type(a.texto);
 		else if (a.sem_tecla)
 			await pagina.keyboard.sendCharacter(a.sem_tecla);
+		else if (a.compoe !== undefined)
+			await (await cdp(pagina)).send('Input.imeSetComposition',
+				{text: a.compoe, selectionStart: a.compoe.length, selectionEnd: a.compoe.length});
+		else if (a.confirma !== undefined)
+			await (await cdp(pagina)).send('Input.insertText', {text: a.confirma});
+		else if (a.pausa)
+			await pagina.evaluate(() => new Promise((pronto) => setTimeout(pronto, 0)));
 		else if (a.botao)
 			await pagina.click(a.botao);
 		else if (a.tecla)

@@ -73,6 +73,43 @@ async function entrada_sem_tecla(pagina, base) {
 	}
 }
 
+// Teclados de celular e ditado: cada palavra e composta e confirmada, e o espaco vem
+// sozinho, sem tecla, ou dentro da confirmacao; um fim de linha no que chega sem tecla e o
+// Enter. Cada caractere chega ao programa, e a tela mostra a linha como foi.
+async function composicao(pagina, base) {
+	const palavra = (p) => [{compoe: p.slice(0, 2)}, {compoe: p}, {confirma: p}];
+	const nome = 'Digite 20 caracteres e, ENTER :';
+	const nome_ok = nome + 'Os caracteres resultantes foram: fulano de tal\n';
+	const casos = [
+		{nome: 'a palavra, depois o espaco sozinho', programa: 'minusculas_linha',
+			acoes: [...palavra('Fulano'), {confirma: ' '}, ...palavra('de'), {confirma: ' '},
+				...palavra('Tal'), {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o espaco dentro da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano '}, {compoe: 'de'}, {confirma: 'de '},
+				{compoe: 'Tal'}, {confirma: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok,
+			linha: nome + 'Fulano de Tal'},
+		{nome: 'o fim de linha dentro da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano '}, {compoe: 'de Tal'},
+				{confirma: 'de Tal\n'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o fim de linha num texto sem tecla', programa: 'minusculas_linha',
+			acoes: [{confirma: 'Fulano de Tal\n'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'varias linhas sem tecla', programa: 'ficha_pessoal',
+			acoes: [{confirma: '25\nFulano de Tal\n60.5\ns\n'}], saida: ficha_exemplo,
+			linha: 'Digite sua idade, e tecle ENTER :25'},
+		{nome: 'teclas entre composicoes', programa: 'minusculas_linha',
+			acoes: [...palavra('Fulano'), {pausa: true}, {texto: ' '}, ...palavra('de'),
+				{confirma: ' '}, {pausa: true}, {texto: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+	];
+	for (const c of casos) {
+		await grupo(c.nome, async function () {
+			const s = await roda_com(pagina, base, c.programa, c.acoes);
+			confere(c.nome + ' (saida)', s.saida, c.saida);
+			confere(c.nome + ' (status)', s.status, 0);
+			confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.linha);
+		});
+	}
+}
+
 // Ctrl+V e Ctrl+Shift+V colam; varias linhas vao uma a uma, cada uma quando o programa
 // pede. Ctrl+C com selecao copia e nao para o programa; sem selecao, para.
 async function colar_e_copiar(pagina, base) {
@@ -461,6 +498,7 @@ roda_testes(site, modulos, async function (navegador, base) {
 		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 	const pagina = await navegador.newPage();
 	for (const [nome, testes] of [['entrada sem tecla', entrada_sem_tecla],
+		['composicao', composicao],
 		['colar e copiar', colar_e_copiar], ['edicao da linha', edicao_da_linha],
 		['fim da execucao', fim_da_execucao], ['exemplos', exemplos], ['links', links],
 		['copiar e limpar', copiar_e_limpar], ['apresentacao', apresentacao]]) {
