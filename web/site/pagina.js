@@ -36,7 +36,7 @@ const programa = principal.dataset.programa;
 // O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
 // cursor e a letra escolhida.
 const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
-	escolhida: false, apresentacao: false, script: null};
+	escolhida: false, apresentacao: false, script: null, tab_sai: false};
 
 const terminal = new Terminal({
 	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
@@ -563,13 +563,34 @@ function liga_entrada_sem_tecla(caixa) {
 	}, true);
 }
 
+// O Tab e um caracter da linha, como num terminal; quem usa so o teclado sai com o Esc e
+// depois o Tab (para a frente) ou com o Shift-Tab (para os botoes de cima), como nos
+// editores com terminal. O Esc nao vai ao programa: so arma a saida, e o leitor de tela a
+// anuncia.
+function saida_do_terminal(e) {
+	if (e.key === 'Tab' && e.shiftKey)
+		return true;
+	if (e.type !== 'keydown' || ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key))
+		return e.key === 'Tab' && pagina.tab_sai;
+	if (e.key === 'Escape') {
+		pagina.tab_sai = true;
+		elemento('aviso').textContent = 'Tab sai do terminal; Shift-Tab volta aos botões.';
+		return true;
+	}
+	const sai = e.key === 'Tab' && pagina.tab_sai;
+	if (pagina.tab_sai) {
+		pagina.tab_sai = false;
+		elemento('aviso').textContent = '';
+	}
+	return sai;
+}
+
 // Ctrl+V e Ctrl+Shift+V colam pelo navegador (o xterm recebe o evento paste); Ctrl+C com
-// selecao copia; Shift-Tab sai do terminal para os botoes, e quem usa so o teclado nao fica
-// preso nele. O resto das teclas e do xterm.
+// selecao copia. O resto das teclas e do xterm.
 function teclas_do_navegador(e) {
 	const letra = e.key.length === 1 ? e.key.toLowerCase() : '';
 	const ctrl = e.ctrlKey && !e.altKey && !e.metaKey;
-	if (e.key === 'Tab' && e.shiftKey)
+	if (saida_do_terminal(e))
 		return false;
 	if (ctrl && (letra === 'v' || e.code === 'KeyV'))
 		return false;
@@ -586,6 +607,10 @@ function liga_botoes() {
 		acao();
 		terminal.focus();
 	};
+	elemento('pula').addEventListener('click', function (e) {
+		e.preventDefault();
+		terminal.focus();
+	});
 	elemento('fim-da-entrada').addEventListener('click', volta_ao_terminal(() => evento('tecla', '\x04')));
 	elemento('interrompe').addEventListener('click', volta_ao_terminal(() => evento('interrompe')));
 	elemento('de-novo').addEventListener('click', volta_ao_terminal(() => evento('de_novo')));
@@ -617,6 +642,8 @@ function inicia() {
 	terminal.loadAddon(encaixe);
 	terminal.open(elemento('terminal'));
 	terminal.textarea.setAttribute('aria-label', 'Entrada do programa');
+	terminal.textarea.setAttribute('aria-describedby', 'como-sair');
+	terminal.textarea.addEventListener('blur', () => { pagina.tab_sai = false; });
 	ajusta();
 	new ResizeObserver(() => requestAnimationFrame(ajusta)).observe(elemento('terminal'));
 	terminal.attachCustomKeyEventHandler(teclas_do_navegador);

@@ -75,30 +75,37 @@ async function entrada_sem_tecla(pagina, base) {
 
 // Teclados de celular e ditado: cada palavra e composta e confirmada, e o espaco vem
 // sozinho, sem tecla, ou dentro da confirmacao; um fim de linha no que chega sem tecla e o
-// Enter. Cada caractere chega ao programa, e a tela mostra a linha como foi.
+// Enter. Cada caractere chega ao programa, e a tela mostra a linha como foi. Entre uma
+// palavra e a seguinte a pagina roda o que deixou para depois, como quando uma pessoa fala
+// ou tecla; um espaco pode vir logo na confirmacao, antes disso.
 async function composicao(pagina, base) {
-	const palavra = (p) => [{compoe: p.slice(0, 2)}, {compoe: p}, {confirma: p}];
+	const confirma = (t) => [{confirma: t}, {pausa: true}];
+	const palavra = (p) => [{compoe: p.slice(0, 2)}, {compoe: p}, ...confirma(p)];
 	const nome = 'Digite 20 caracteres e, ENTER :';
 	const nome_ok = nome + 'Os caracteres resultantes foram: fulano de tal\n';
 	const casos = [
 		{nome: 'a palavra, depois o espaco sozinho', programa: 'minusculas_linha',
-			acoes: [...palavra('Fulano'), {confirma: ' '}, ...palavra('de'), {confirma: ' '},
+			acoes: [...palavra('Fulano'), ...confirma(' '), ...palavra('de'), ...confirma(' '),
 				...palavra('Tal'), {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o espaco sozinho logo depois da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano'}, ...confirma(' '), {compoe: 'de'},
+				{confirma: 'de'}, ...confirma(' '), {compoe: 'Tal'}, ...confirma('Tal'),
+				{tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
 		{nome: 'o espaco dentro da confirmacao', programa: 'minusculas_linha',
-			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano '}, {compoe: 'de'}, {confirma: 'de '},
-				{compoe: 'Tal'}, {confirma: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok,
+			acoes: [{compoe: 'Fulano'}, ...confirma('Fulano '), {compoe: 'de'}, ...confirma('de '),
+				{compoe: 'Tal'}, ...confirma('Tal'), {tecla: 'Enter'}], saida: nome_ok,
 			linha: nome + 'Fulano de Tal'},
 		{nome: 'o fim de linha dentro da confirmacao', programa: 'minusculas_linha',
-			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano '}, {compoe: 'de Tal'},
-				{confirma: 'de Tal\n'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+			acoes: [{compoe: 'Fulano'}, ...confirma('Fulano '), {compoe: 'de Tal'},
+				...confirma('de Tal\n')], saida: nome_ok, linha: nome + 'Fulano de Tal'},
 		{nome: 'o fim de linha num texto sem tecla', programa: 'minusculas_linha',
 			acoes: [{confirma: 'Fulano de Tal\n'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
 		{nome: 'varias linhas sem tecla', programa: 'ficha_pessoal',
 			acoes: [{confirma: '25\nFulano de Tal\n60.5\ns\n'}], saida: ficha_exemplo,
 			linha: 'Digite sua idade, e tecle ENTER :25'},
 		{nome: 'teclas entre composicoes', programa: 'minusculas_linha',
-			acoes: [...palavra('Fulano'), {pausa: true}, {texto: ' '}, ...palavra('de'),
-				{confirma: ' '}, {pausa: true}, {texto: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+			acoes: [...palavra('Fulano'), {texto: ' '}, ...palavra('de'), ...confirma(' '),
+				{texto: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
 	];
 	for (const c of casos) {
 		await grupo(c.nome, async function () {
@@ -108,6 +115,57 @@ async function composicao(pagina, base) {
 			confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.linha);
 		});
 	}
+}
+
+// A ordem do Tab pela pagina inteira, so com o teclado: o link de pular, o topo, os botoes
+// de cima, o terminal, de onde o Esc e o Tab saem (e o leitor de tela ouve como), os botoes
+// de baixo e o codigo. O Esc e o Tab de sair nao chegam ao programa, e o link de pular
+// volta ao terminal.
+async function ordem_do_tab(pagina, base) {
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	// Um clique no canto da pagina poe o comeco do Tab no comeco dela.
+	const do_comeco = () => pagina.mouse.click(2, 2);
+	await do_comeco();
+	const onde = () => pagina.evaluate(function () {
+		const a = document.activeElement;
+		if (a === document.body)
+			return 'fora';
+		return a.closest('#terminal') ? 'terminal' : a.id || a.textContent.trim();
+	});
+	const ordem = [];
+	for (let i = 0; i < 7; i++) {
+		await aperta(pagina, [{tecla: 'Tab'}]);
+		ordem.push(await onde());
+	}
+	await aperta(pagina, [{texto: 'abc'}, {tecla: 'Escape'}]);
+	confere('Esc anuncia a saida', await pagina.$eval('#aviso', (a) => a.getAttribute('role') + ': ' +
+		a.textContent), 'status: Tab sai do terminal; Shift-Tab volta aos botões.');
+	confere('o terminal diz como sair', await pagina.$eval('#terminal textarea',
+		(t) => document.getElementById(t.getAttribute('aria-describedby')).textContent.replace(/\s+/g, ' ')),
+	'Esc e depois Tab sai do terminal; Shift-Tab volta aos botões.');
+	for (let i = 0; i < 30 && ordem[ordem.length - 1] !== 'fora'; i++) {
+		await aperta(pagina, [{tecla: 'Tab'}]);
+		ordem.push(await onde());
+	}
+	confere('a ordem do Tab', ordem.join(' > '), ['pula', 'Início', 'Os seis programas',
+		'fim-da-entrada', 'interrompe', 'de-novo', 'terminal', 'exemplo', 'copia-sessao', 'limpa',
+		'menor', 'maior', 'apresentacao', 'maiusculas_validadas/main.cpp', 'Copiar o arquivo',
+		'Baixar', 'letras.h', 'letras.cpp', 'saida.h', 'saida.cpp', 'fora'].join(' > '));
+	confere('fora do terminal, o aviso se apaga', await pagina.$eval('#aviso', (a) => a.textContent), '');
+
+	// Do comeco da pagina, o link de pular leva de volta ao terminal, com a linha como estava.
+	const execucao = await esta_execucao(pagina);
+	await do_comeco();
+	await aperta(pagina, [{tecla: 'Tab'}, {tecla: 'Enter'}]);
+	confere('o link de pular leva ao terminal', await foco_no_terminal(pagina), true);
+	await aperta(pagina, [{texto: 'defghij'}, {tecla: 'Enter'}]);
+	confere('o Esc e o Tab de sair nao chegam ao programa', (await fim_da(pagina, execucao)).saida,
+		validadas_ok);
+
+	// Um Esc seguido de outra tecla desarma: o Tab volta a ser caracter da linha.
+	const s = await roda_com(pagina, base, 'maiusculas_validadas', [{texto: 'abc'},
+		{tecla: 'Escape'}, {texto: 'd'}, {tecla: 'Tab'}, {texto: 'efghij'}, {tecla: 'Enter'}]);
+	confere('Esc e outra tecla: o Tab fica na linha (status)', s.status, 10);
 }
 
 // Ctrl+V e Ctrl+Shift+V colam; varias linhas vao uma a uma, cada uma quando o programa
@@ -498,7 +556,7 @@ roda_testes(site, modulos, async function (navegador, base) {
 		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 	const pagina = await navegador.newPage();
 	for (const [nome, testes] of [['entrada sem tecla', entrada_sem_tecla],
-		['composicao', composicao],
+		['composicao', composicao], ['ordem do Tab', ordem_do_tab],
 		['colar e copiar', colar_e_copiar], ['edicao da linha', edicao_da_linha],
 		['fim da execucao', fim_da_execucao], ['exemplos', exemplos], ['links', links],
 		['copiar e limpar', copiar_e_limpar], ['apresentacao', apresentacao]]) {
