@@ -36,7 +36,7 @@ const programa = principal.dataset.programa;
 // O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
 // cursor e a letra escolhida.
 const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
-	escolhida: false, apresentacao: false, script: null, tab_sai: false};
+	escolhida: false, apresentacao: false, script: null, wasm: null, tab_sai: false};
 
 const terminal = new Terminal({
 	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
@@ -56,11 +56,12 @@ const encaixe = new FitAddon();
 //   terminado   o programa saiu; o Enter, ou o botao, roda de novo.
 // Os eventos: tecla (o que se digitou, colou ou ditou; o Ctrl-D e o Enter inclusive),
 // interrompe (o Ctrl-C, tecla ou botao), de_novo (o botao), partiu (o programa carregou),
-// saiu (o main devolveu o status) e falhou (nao carregou, ou abortou). Para cada estado, o
-// que cada evento faz; um evento que o estado nao lista nao faz nada.
+// saiu (o main devolveu o status), sem_rede (o programa nao baixou: termina sem status) e
+// falhou (abortou). Para cada estado, o que cada evento faz; um evento que o estado nao
+// lista nao faz nada.
 const maquina = {
 	carregando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, partiu: parte,
-		falhou: aborta},
+		sem_rede: nao_baixou, falhou: aborta},
 	rodando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, saiu: termina,
 		falhou: aborta},
 	terminado: {tecla: enter_roda_de_novo, de_novo: roda_de_novo},
@@ -305,6 +306,11 @@ function roda_de_novo() {
 	nova_execucao();
 }
 
+// Uma falha da rede ao baixar o programa: nao e um status do programa, que nem partiu.
+function falha_de_rede(detalhe) {
+	return {rede: true, detalhe: detalhe};
+}
+
 // O script do programa, carregado uma vez; se falhar, a proxima execucao tenta de novo.
 function script_do_programa() {
 	if (pagina.script === null) {
@@ -315,7 +321,7 @@ function script_do_programa() {
 			script.onerror = function () {
 				script.remove();
 				pagina.script = null;
-				falha(new Error('não deu para carregar programas/' + programa + '.js'));
+				falha(falha_de_rede('programas/' + programa + '.js'));
 			};
 			document.head.appendChild(script);
 		});
@@ -323,18 +329,45 @@ function script_do_programa() {
 	return pagina.script;
 }
 
+// O .wasm baixado e compilado uma vez: cada "Rodar de novo" instancia o mesmo modulo, sem
+// rede. Se o download falhar, a proxima execucao tenta de novo.
+function modulo_do_programa() {
+	if (pagina.wasm === null) {
+		const arquivo = 'programas/' + programa + '.wasm';
+		pagina.wasm = fetch(arquivo, {credentials: 'same-origin'}).then(function (resposta) {
+			if (!resposta.ok)
+				throw falha_de_rede(arquivo + ' (HTTP ' + resposta.status + ')');
+			// Uma hospedagem que nao da o tipo certo ainda serve, sem compilar enquanto baixa.
+			if (resposta.headers.get('Content-Type') === 'application/wasm')
+				return WebAssembly.compileStreaming(resposta);
+			return resposta.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+		}).catch(function (erro) {
+			pagina.wasm = null;
+			// So o que o compilador recusa nao e da rede.
+			throw erro instanceof WebAssembly.CompileError || (erro && erro.rede) ? erro :
+				falha_de_rede(arquivo);
+		});
+	}
+	return pagina.wasm;
+}
+
 async function carrega(ex) {
 	try {
-		const cria = await script_do_programa();
+		const [cria, compilado] = await Promise.all([script_do_programa(), modulo_do_programa()]);
 		const modulo = await cria({
 			terminal: ligacao(ex),
-			locateFile: (arquivo) => 'programas/' + arquivo,
+			instantiateWasm: function (importacoes, recebe) {
+				WebAssembly.instantiate(compilado, importacoes).then(
+					(instancia) => recebe(instancia, compilado),
+					(erro) => { if (ex === pagina.execucao) evento('falhou', erro); });
+				return {};
+			},
 		});
 		if (ex === pagina.execucao)
 			evento('partiu', modulo);
 	} catch (erro) {
 		if (ex === pagina.execucao)
-			evento('falhou', erro);
+			evento(erro && erro.rede ? 'sem_rede' : 'falhou', erro);
 	}
 }
 
@@ -370,6 +403,19 @@ function interrompe() {
 	pagina.execucao.parada = true;
 	escreve_texto('^C\r\n');
 	termina(status_interrompido);
+}
+
+// O programa nao chegou: a execucao acaba sem status, e o Enter ou o botao tentam de novo.
+function nao_baixou() {
+	pagina.execucao.parada = true;
+	window.sessao.sem_rede = true;
+	muda_estado('terminado');
+	nova_linha_se_preciso();
+	escreve_texto('[a rede falhou: o programa não foi baixado. Confira a conexão e tecle ' +
+		'Enter]\r\n');
+	controla('\x1b[?25l');
+	mostra_status('O programa não foi baixado: a rede falhou. Confira a conexão (o Wi-Fi) e ' +
+		'tecle Enter ou use “Rodar de novo”.');
 }
 
 function aborta(erro) {
@@ -652,6 +698,9 @@ function inicia() {
 	liga_botoes();
 
 	nova_execucao();
+	// Depois da carga, o service worker guarda o site para quando faltar rede.
+	if ('serviceWorker' in navigator)
+		window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
 	// Um link pode trazer a entrada, digitada como se a colassem.
 	const entrada = new URLSearchParams(window.location.search).get('entrada');
 	if (entrada)

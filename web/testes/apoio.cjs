@@ -15,6 +15,7 @@ const tipos = {
 	'.map': 'application/json',
 	'.css': 'text/css',
 	'.svg': 'image/svg+xml',
+	'.webmanifest': 'application/manifest+json',
 	'.wasm': 'application/wasm',
 	'.cpp': 'text/plain; charset=utf-8',
 	'.h': 'text/plain; charset=utf-8',

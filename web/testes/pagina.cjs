@@ -433,20 +433,21 @@ async function fim_da_execucao(pagina, base) {
 
 // O exemplo de cada programa, colado de uma vez, roda do comeco ao fim; depois do fim, o
 // botao roda de novo e cola outra vez.
+const casos_dos_exemplos = [
+	{programa: 'maiusculas_simples',
+		saida: 'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: ABCDE1FGHI\n'},
+	{programa: 'maiusculas_por_letra', saida: 'Digite 10 letras minusculas \n1.a letra: ' +
+		'2.a letra: 2.a letra: 3.a letra: 4.a letra: 5.a letra: 6.a letra: 7.a letra: ' +
+		'8.a letra: 9.a letra: 10.a letra: Os caracteres resultantes foram: XBCDEFGHIJ\n'},
+	{programa: 'maiusculas_validadas', saida: validadas_ok},
+	{programa: 'minusculas_linha',
+		saida: 'Digite 20 caracteres e, ENTER :Os caracteres resultantes foram: ola mundo 123\n'},
+	{programa: 'ficha_pessoal', saida: ficha_exemplo, tela: ficha_na_tela},
+	{programa: 'ficha_pessoal_resp', saida: ficha_exemplo, tela: ficha_na_tela},
+];
+
 async function exemplos(pagina, base) {
-	const casos = [
-		{programa: 'maiusculas_simples',
-			saida: 'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: ABCDE1FGHI\n'},
-		{programa: 'maiusculas_por_letra', saida: 'Digite 10 letras minusculas \n1.a letra: ' +
-			'2.a letra: 2.a letra: 3.a letra: 4.a letra: 5.a letra: 6.a letra: 7.a letra: ' +
-			'8.a letra: 9.a letra: 10.a letra: Os caracteres resultantes foram: XBCDEFGHIJ\n'},
-		{programa: 'maiusculas_validadas', saida: validadas_ok},
-		{programa: 'minusculas_linha',
-			saida: 'Digite 20 caracteres e, ENTER :Os caracteres resultantes foram: ola mundo 123\n'},
-		{programa: 'ficha_pessoal', saida: ficha_exemplo, tela: ficha_na_tela},
-		{programa: 'ficha_pessoal_resp', saida: ficha_exemplo, tela: ficha_na_tela},
-	];
-	for (const c of casos) {
+	for (const c of casos_dos_exemplos) {
 		await abre_programa(pagina, base, c.programa);
 		for (const vez of ['primeira', 'segunda']) {
 			const execucao = await esta_execucao(pagina);
@@ -464,6 +465,83 @@ async function exemplos(pagina, base) {
 				sem_brancos_no_fim(fim_ok + '\n' + c.tela + fim_ok)), true);
 		}
 	}
+}
+
+// Sem rede depois da primeira visita: o service worker guardou o site, e os seis programas
+// rodam, cada um na sua pagina, tambem as nunca visitadas; "Rodar de novo" usa o modulo ja
+// compilado, sem baixar o .wasm outra vez.
+async function sem_rede(navegador, base) {
+	const contexto = await navegador.createBrowserContext();
+	const pagina = await contexto.newPage();
+	const baixados = [];
+	pagina.on('request', function (pedido) {
+		if (pedido.url().endsWith('.wasm'))
+			baixados.push(new URL(pedido.url()).pathname);
+	});
+	await pagina.goto(base + 'maiusculas_validadas.html');
+	await espera(pagina, 'window.sessao && window.sessao.esperando');
+	for (let i = 0; i < 2; i++) {
+		const execucao = await esta_execucao(pagina);
+		await pagina.click('#exemplo');
+		confere('rodar de novo, vez ' + (i + 1), (await fim_da(pagina, execucao)).saida, validadas_ok);
+		await pagina.click('#de-novo');
+		await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
+	}
+	confere('rodar de novo nao baixa o .wasm outra vez', baixados.join(' '),
+		'/programas/maiusculas_validadas.wasm');
+	confere('o service worker instalado', await pagina.evaluate(
+		async () => (await navigator.serviceWorker.ready).active !== null), true);
+
+	await pagina.setOfflineMode(true);
+	for (const c of casos_dos_exemplos) {
+		await grupo('sem rede: ' + c.programa, async function () {
+			await pagina.goto(base + c.programa + '.html');
+			await espera(pagina, 'window.sessao && window.sessao.esperando');
+			const execucao = await esta_execucao(pagina);
+			await pagina.click('#exemplo');
+			const s = await fim_da(pagina, execucao);
+			confere('sem rede: ' + c.programa + ' (saida)', s.saida, c.saida);
+			confere('sem rede: ' + c.programa + ' (status)', s.status, 0);
+		});
+	}
+	await grupo('sem rede: o indice, nunca visitado', async function () {
+		await pagina.goto(base + 'index.html');
+		confere('sem rede: o indice, nunca visitado', await pagina.$$eval('.cartoes a', (a) => a.length), 6);
+	});
+	await contexto.close();
+}
+
+// O programa que nao baixa (a rede caiu na primeira visita) diz isso em portugues, sem
+// status inventado; o Enter tenta de novo, e com a rede de volta o programa roda.
+async function download_falhou(navegador, base) {
+	const contexto = await navegador.createBrowserContext();
+	const pagina = await contexto.newPage();
+	let sem_rede = true;
+	await pagina.setRequestInterception(true);
+	pagina.on('request', function (pedido) {
+		if (sem_rede && pedido.url().endsWith('.wasm'))
+			pedido.abort('internetdisconnected');
+		else
+			pedido.continue();
+	});
+	await pagina.goto(base + 'maiusculas_validadas.html');
+	await espera(pagina, `document.getElementById('programa').dataset.estado === 'terminado'`);
+	const s = await sessao(pagina);
+	confere('sem download: no terminal', s.tela.replace(/\n/g, ''),
+		'[a rede falhou: o programa não foi baixado. Confira a conexão e tecle Enter]');
+	confere('sem download: na linha de status', s.texto_status, 'O programa não foi baixado: a ' +
+		'rede falhou. Confira a conexão (o Wi-Fi) e tecle Enter ou use “Rodar de novo”.');
+	confere('sem download: nenhum status', s.status, null);
+	sem_rede = false;
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{tecla: 'Enter'}]);
+	await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
+	const execucao = await esta_execucao(pagina);
+	await aperta(pagina, [{texto: 'abcdefghij'}, {tecla: 'Enter'}]);
+	await fim_da(pagina, execucao);
+	const de_novo = await sessao(pagina);
+	confere('com a rede de volta, o Enter tenta de novo', de_novo.saida, validadas_ok);
+	await contexto.close();
 }
 
 // Os links dos professores: ?programa= leva a pagina do programa, e &entrada= digita.
@@ -564,5 +642,7 @@ roda_testes(site, modulos, async function (navegador, base) {
 		await grupo(nome, () => testes(pagina, base));
 	}
 	await grupo('colar enquanto carrega', () => colar_enquanto_carrega(navegador, base));
+	await grupo('sem rede', () => sem_rede(navegador, base));
+	await grupo('download que falhou', () => download_falhou(navegador, base));
 	await maquina_de_estados(navegador, base);
 });
