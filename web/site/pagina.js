@@ -22,6 +22,8 @@ const explicacoes = {
 const linhas_guardadas = 10000;
 // Abaixo disto a letra diminui, em vez de as colunas sairem da caixa do terminal.
 const colunas_minimas = 40;
+// Cabe cada linha destes programas e das mensagens da pagina, sem quebrar palavra.
+const colunas_apresentacao = 80;
 const letra_padrao = 16;
 const letra_minima = 8;
 const letra_maxima = 40;
@@ -134,6 +136,16 @@ function nova_sessao() {
 		primeira_saida_ms: null,
 		// O xterm escreve aos poucos; depois desta promessa, a tela tem tudo o que se mandou.
 		escrita: () => new Promise((pronto) => terminal.write('', pronto)),
+		// As colunas, as linhas que a tela quebrou e se o comeco ja saiu de vista.
+		colunas: () => terminal.cols,
+		quebradas: function () {
+			const b = terminal.buffer.active;
+			let n = 0;
+			for (let i = 0; i < b.length; i++)
+				n += b.getLine(i).isWrapped ? 1 : 0;
+			return n;
+		},
+		rolou: () => terminal.buffer.active.baseY > 0,
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
@@ -462,22 +474,25 @@ function ligacao(ex) {
 	};
 }
 
-// O terminal enche a caixa. Sem uma letra escolhida (A-/A+ ou o modo apresentacao), a
-// letra diminui ate caberem as colunas minimas; a escolhida vale como foi escolhida.
+// O terminal enche a caixa. Sem uma letra escolhida (A- e A+), a letra diminui ate caberem
+// as colunas minimas; no modo apresentacao, ate caber um terminal inteiro, sem ficar menor
+// que a letra de fora dele. A escolhida vale como foi escolhida.
 function ajusta() {
 	const fator = pagina.apresentacao ? fator_apresentacao : 1;
 	let tamanho = Math.round(pagina.letra * fator);
 	terminal.options.fontSize = tamanho;
-	if (!pagina.escolhida && !pagina.apresentacao) {
+	if (!pagina.escolhida) {
+		const colunas = pagina.apresentacao ? colunas_apresentacao : colunas_minimas;
+		const menor = pagina.apresentacao ? pagina.letra : letra_minima;
 		let dimensoes = encaixe.proposeDimensions();
 		// A coluna cresce com a letra: a conta da a letra que cabe, e o laco so acerta o
 		// arredondamento das medidas do xterm.
-		if (dimensoes && dimensoes.cols < colunas_minimas) {
-			tamanho = Math.max(letra_minima, Math.floor(tamanho * dimensoes.cols / colunas_minimas));
+		if (dimensoes && dimensoes.cols < colunas) {
+			tamanho = Math.max(menor, Math.floor(tamanho * dimensoes.cols / colunas));
 			terminal.options.fontSize = tamanho;
 			dimensoes = encaixe.proposeDimensions();
 		}
-		while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
+		while (dimensoes && dimensoes.cols < colunas && tamanho > menor) {
 			tamanho--;
 			terminal.options.fontSize = tamanho;
 			dimensoes = encaixe.proposeDimensions();

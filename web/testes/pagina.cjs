@@ -606,26 +606,46 @@ async function copiar_e_limpar(pagina, base) {
 		fs.readFileSync(path.join(site, 'fontes', 'maiusculas_por_letra', 'main.cpp'), 'utf8'));
 }
 
-// O modo apresentacao poe o terminal e o codigo lado a lado, os dois na primeira tela de
-// um projetor de 1024 x 768, com a letra maior.
+// O modo apresentacao num projetor de 1024 x 768: letra maior, pelo menos 60 colunas (um
+// terminal inteiro, de 80), a ficha inteira sem nenhuma linha quebrada nem o primeiro pedido
+// fora de vista, e o codigo comecando na primeira tela; numa tela de 1920 x 1080, terminal e
+// codigo lado a lado.
 async function apresentacao(pagina, base) {
 	await pagina.setViewport({width: 1024, height: 768});
-	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await abre_programa(pagina, base, 'ficha_pessoal');
 	const letra = () => pagina.$eval('#terminal .xterm-rows', (e) => parseFloat(getComputedStyle(e).fontSize));
 	const antes = await letra();
 	await pagina.click('#apresentacao');
 	await espera(pagina, `document.body.classList.contains('apresentacao')`);
+	const execucao = await esta_execucao(pagina);
+	await pagina.click('#exemplo');
+	await fim_da(pagina, execucao);
+	await sessao(pagina);
+	const medida = await pagina.evaluate(() => ({colunas: window.sessao.colunas(),
+		quebradas: window.sessao.quebradas(), rolou: window.sessao.rolou()}));
+	confere('apresentacao: pelo menos 60 colunas', medida.colunas >= 60, true);
+	confere('apresentacao: nenhuma linha quebrada', medida.quebradas, 0);
+	confere('apresentacao: o primeiro pedido a vista', medida.rolou, false);
+	confere('apresentacao: letra maior', await letra() > antes, true);
 	const terminal = await (await pagina.$('#terminal')).boundingBox();
 	const codigo = await (await pagina.$('#codigo')).boundingBox();
-	confere('apresentacao: lado a lado', terminal.x + terminal.width <= codigo.x, true);
-	confere('apresentacao: os dois na primeira tela', terminal.y < 768 && codigo.y < 768 &&
-		terminal.y + terminal.height <= 768, true);
-	confere('apresentacao: letra maior', await letra() > antes, true);
+	confere('apresentacao: terminal e codigo na primeira tela', terminal.y + terminal.height <= 768 &&
+		codigo.y < 768, true);
 	confere('apresentacao: botao apertado',
 		await pagina.$eval('#apresentacao', (b) => b.getAttribute('aria-pressed')), 'true');
 	await pagina.click('#maior');
 	await pagina.click('#maior');
 	confere('A+ aumenta a letra', await letra() > antes * 1.5, true);
+
+	await pagina.setViewport({width: 1920, height: 1080});
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await pagina.click('#apresentacao');
+	await espera(pagina, `document.body.classList.contains('apresentacao')`);
+	await sessao(pagina);
+	const largo = await (await pagina.$('#terminal')).boundingBox();
+	const ao_lado = await (await pagina.$('#codigo')).boundingBox();
+	confere('apresentacao larga: lado a lado', largo.x + largo.width <= ao_lado.x, true);
+	confere('apresentacao larga: 80 colunas', await pagina.evaluate(() => window.sessao.colunas()) >= 80, true);
 	await pagina.setViewport({width: 1280, height: 800});
 }
 
