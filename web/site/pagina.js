@@ -699,6 +699,25 @@ function liga_botoes() {
 	}
 }
 
+// O leitor de tela le as linhas do terminal pela arvore de acessibilidade do xterm, que tem
+// uma linha para cada linha da tela; as vazias ficam de fora, para nao ouvir "em branco"
+// vinte vezes.
+function esconde_linhas_vazias() {
+	const arvore = document.querySelector('#terminal .xterm-accessibility-tree');
+	if (!arvore)
+		return;
+	const marca = function () {
+		for (const linha of arvore.children) {
+			if (linha.textContent.trim() === '')
+				linha.setAttribute('aria-hidden', 'true');
+			else
+				linha.removeAttribute('aria-hidden');
+		}
+	};
+	new MutationObserver(marca).observe(arvore, {childList: true, characterData: true, subtree: true});
+	marca();
+}
+
 function inicia() {
 	terminal.loadAddon(encaixe);
 	terminal.open(elemento('terminal'));
@@ -710,6 +729,7 @@ function inicia() {
 	terminal.attachCustomKeyEventHandler(teclas_do_navegador);
 	terminal.onData(tecla);
 	liga_entrada_sem_tecla(elemento('terminal'));
+	esconde_linhas_vazias();
 	liga_botoes();
 
 	nova_execucao();
