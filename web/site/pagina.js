@@ -38,7 +38,8 @@ const programa = principal.dataset.programa;
 // O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
 // cursor e a letra escolhida.
 const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
-	escolhida: false, apresentacao: false, script: null, wasm: null, tab_sai: false};
+	escolhida: false, apresentacao: false, script: null, wasm: null, tab_sai: false,
+	decodificador: new TextDecoder()};
 
 const terminal = new Terminal({
 	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
@@ -84,6 +85,13 @@ function elemento(id) {
 	return document.getElementById(id);
 }
 
+// A largura de um caracter na tela, a mesma do xterm (o seu servico de Unicode, que a API
+// publica ainda nao mostra): 0 para um acento que se combina, 2 para um ideograma.
+function largura(codigo) {
+	const unicode = terminal._core && terminal._core.unicodeService;
+	return unicode ? unicode.wcwidth(codigo) : 1;
+}
+
 // A tela: toda escrita no terminal passa por aqui, que segue a coluna do cursor na linha
 // logica (desde o ultimo fim de linha) para apagar o que se digitou onde foi escrito.
 function proxima_coluna(coluna, codigo) {
@@ -98,7 +106,13 @@ function proxima_coluna(coluna, codigo) {
 			return coluna; // no fim da linha o Tab nao anda
 		return coluna + Math.min(largura_tab - c % largura_tab, colunas - 1 - c);
 	}
-	return codigo < 32 || codigo === 127 ? coluna : coluna + 1;
+	if (codigo < 32 || codigo === 127)
+		return coluna;
+	const w = largura(codigo);
+	// Um caracter largo que nao cabe no fim da linha da tela vai inteiro para a seguinte.
+	if (w === 2 && coluna % colunas === colunas - 1)
+		return coluna + 3;
+	return coluna + w;
 }
 
 function escreve_texto(texto) {
@@ -107,11 +121,11 @@ function escreve_texto(texto) {
 	terminal.write(texto);
 }
 
-// Os bytes do programa vao intactos; um byte de continuacao do UTF-8 nao anda o cursor.
+// Os bytes do programa vao intactos; a coluna anda pelos caracteres que eles formam, mesmo
+// um dividido entre duas escritas.
 function escreve_bytes(bytes) {
-	for (const b of bytes)
-		if ((b & 0xc0) !== 0x80)
-			pagina.coluna = proxima_coluna(pagina.coluna, b);
+	for (const ch of pagina.decodificador.decode(bytes, {stream: true}))
+		pagina.coluna = proxima_coluna(pagina.coluna, ch.codePointAt(0));
 	terminal.write(bytes);
 }
 
@@ -180,11 +194,22 @@ function recua(d, k) {
 	pagina.coluna = destino;
 }
 
+// Um acento que se combina fica na casa do caracter antes dele: apaga-lo e reescrever esse
+// caracter sem ele, para a tela seguir os bytes.
 function apaga_desde(d, k) {
 	if (k < 0 || k >= d.linha.length)
 		return; // nada a apagar: a linha em edicao nunca recua sobre o pedido
-	recua(d, k);
-	d.linha.length = k;
+	let base = k;
+	if (largura(d.linha[k].codePointAt(0)) === 0) {
+		while (base > 0 && largura(d.linha[base - 1].codePointAt(0)) === 0)
+			base--;
+		base = Math.max(0, base - 1);
+	}
+	recua(d, base);
+	const refeitos = d.linha.slice(base, k);
+	d.linha.length = base;
+	for (const ch of refeitos)
+		ecoa(d, ch);
 }
 
 // O Ctrl-W do Linux: pula o que nao e palavra, depois apaga a palavra.

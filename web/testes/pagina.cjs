@@ -256,6 +256,16 @@ async function edicao_da_linha(pagina, base) {
 			{tecla: 'Backspace'}, {texto: 'defghij'}], ...validadas('abcdefghij')},
 		{nome: 'Backspace apaga uma letra acentuada inteira', acoes: [{texto: 'Ol'},
 			{sem_tecla: 'á'}, {tecla: 'Backspace'}, {texto: 'a'}], ...linha('Ola', 'ola')},
+		{nome: 'Backspace apaga um caractere largo inteiro', acoes: [{texto: 'ab'},
+			{sem_tecla: '世界'}, {tecla: 'Backspace'}, {texto: 'c'}], ...linha('ab世c', 'ab世c')},
+		{nome: 'Backspace duas vezes sobre caracteres largos', acoes: [{sem_tecla: '一二三'},
+			{tecla: 'Backspace'}, {tecla: 'Backspace'}, {texto: 'ab'}], ...linha('一ab', '一ab')},
+		{nome: 'Backspace apaga o acento que se combina, e a letra fica', acoes: [
+			{texto: 'cafe'}, {sem_tecla: '\u0301'}, {tecla: 'Backspace'}, {texto: 's'}],
+			...linha('cafes', 'cafes')},
+		{nome: 'Backspace apaga o acento e depois a letra', acoes: [{texto: 'ab'},
+			{sem_tecla: 'e\u0301'}, {tecla: 'Backspace'}, {tecla: 'Backspace'}, {texto: 'c'}],
+			...linha('abc', 'abc')},
 		{nome: 'Backspace e Ctrl-W numa linha vazia nao apagam o pedido', acoes: [
 			{tecla: 'Backspace'}, {tecla: 'Backspace'}, ctrl('w'), ctrl('u'), {texto: 'abcdefghij'}],
 			...validadas('abcdefghij')},
