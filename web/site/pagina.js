@@ -748,6 +748,9 @@ function inicia() {
 	terminal.open(elemento('terminal'));
 	terminal.textarea.setAttribute('aria-label', 'Entrada do programa');
 	terminal.textarea.setAttribute('aria-describedby', 'como-sair');
+	// O Firefox poe no Tab toda caixa que rola: no terminal, so o textarea recebe o foco.
+	for (const rola of elemento('terminal').querySelectorAll('.xterm-viewport, .xterm-scrollable-element'))
+		rola.tabIndex = -1;
 	terminal.textarea.addEventListener('blur', () => { pagina.tab_sai = false; });
 	ajusta();
 	new ResizeObserver(() => requestAnimationFrame(ajusta)).observe(elemento('terminal'));

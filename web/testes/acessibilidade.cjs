@@ -7,7 +7,7 @@
 
 const path = require('path');
 
-const {abre_programa, espera, esta_execucao, fim_da, sessao, confere, grupo,
+const {abre_programa, espera, esta_execucao, fim_da, sessao, confere, grupo, grupo_do_chromium,
 	roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
@@ -134,7 +134,8 @@ async function testes(navegador, base) {
 		confere('modo apresentacao', await violacoes(pagina), '');
 	});
 
-	await grupo('anel de foco', async function () {
+	await grupo_do_chromium('anel de foco', 'no Firefox sem janela o anel do Tab do BiDi nao ' +
+		'aparece no estilo calculado', async function () {
 		await pagina.goto(base + 'index.html');
 		confere('anel de foco no indice', await aneis_de_foco(pagina), '');
 		await abre_programa(pagina, base, 'ficha_pessoal');
@@ -142,7 +143,8 @@ async function testes(navegador, base) {
 		confere('anel de foco na pagina de um programa', await aneis_de_foco(pagina), '');
 	});
 
-	await grupo('leitor de tela', () => leitor_de_tela(pagina, base));
+	await grupo_do_chromium('leitor de tela', 'a arvore de acessibilidade vem do CDP',
+		() => leitor_de_tela(pagina, base));
 
 	await grupo('celular', async function () {
 		await pagina.setViewport({width: 390, height: 844});

@@ -7,8 +7,8 @@
 const fs = require('fs');
 const path = require('path');
 
-const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere, grupo,
-	roda_testes} = require('./apoio.cjs');
+const {no_firefox, aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere,
+	grupo, grupo_do_chromium, roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
 
@@ -123,8 +123,10 @@ async function composicao(pagina, base) {
 // volta ao terminal.
 async function ordem_do_tab(pagina, base) {
 	await abre_programa(pagina, base, 'maiusculas_validadas');
-	// Um clique no canto da pagina poe o comeco do Tab no comeco dela.
-	const do_comeco = () => pagina.mouse.click(2, 2);
+	// O comeco do Tab: o link de pular, que e o primeiro que o Tab alcanca.
+	confere('o link de pular e o primeiro', await pagina.evaluate(() => document.querySelector(
+		'a[href], button, summary, textarea, [tabindex]:not([tabindex="-1"])').id), 'pula');
+	const do_comeco = () => pagina.focus('#pula');
 	await do_comeco();
 	const onde = () => pagina.evaluate(function () {
 		const a = document.activeElement;
@@ -132,8 +134,8 @@ async function ordem_do_tab(pagina, base) {
 			return 'fora';
 		return a.closest('#terminal') ? 'terminal' : a.id || a.textContent.trim();
 	});
-	const ordem = [];
-	for (let i = 0; i < 7; i++) {
+	const ordem = [await onde()];
+	for (let i = 0; i < 6; i++) {
 		await aperta(pagina, [{tecla: 'Tab'}]);
 		ordem.push(await onde());
 	}
@@ -154,9 +156,11 @@ async function ordem_do_tab(pagina, base) {
 	confere('fora do terminal, o aviso se apaga', await pagina.$eval('#aviso', (a) => a.textContent), '');
 
 	// Do comeco da pagina, o link de pular leva de volta ao terminal, com a linha como estava.
+	// O Tab depois do fim leva o foco para fora do documento; um clique o traz de volta.
 	const execucao = await esta_execucao(pagina);
+	await pagina.mouse.click(2, 2);
 	await do_comeco();
-	await aperta(pagina, [{tecla: 'Tab'}, {tecla: 'Enter'}]);
+	await aperta(pagina, [{tecla: 'Enter'}]);
 	confere('o link de pular leva ao terminal', await foco_no_terminal(pagina), true);
 	await aperta(pagina, [{texto: 'defghij'}, {tecla: 'Enter'}]);
 	confere('o Esc e o Tab de sair nao chegam ao programa', (await fim_da(pagina, execucao)).saida,
@@ -271,6 +275,10 @@ async function edicao_da_linha(pagina, base) {
 			...validadas('abcdefghij')},
 	];
 	for (const c of casos) {
+		if (no_firefox && c.acoes.some((a) => a.sem_tecla)) {
+			console.log('PULADO no Firefox: ' + c.nome + ' (' + sem_insercao + ')');
+			continue;
+		}
 		const s = await roda_com(pagina, base, c.programa, [...c.acoes, {tecla: 'Enter'}]);
 		confere(c.nome + ' (saida)', s.saida, c.saida);
 		confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.pedido + c.linha);
@@ -659,19 +667,30 @@ async function apresentacao(pagina, base) {
 	await pagina.setViewport({width: 1280, height: 800});
 }
 
+// O que o WebDriver BiDi do Firefox ainda nao faz: a composicao de um IME e a permissao da
+// area de transferencia sao do CDP.
+const sem_ime = 'o BiDi nao compoe como um IME; o Input.imeSetComposition e do CDP';
+const sem_area = 'o BiDi nao da a permissao da area de transferencia';
+const sem_insercao = 'o sendCharacter do BiDi nao insere nada no Firefox';
+
 roda_testes(site, modulos, async function (navegador, base) {
-	await navegador.defaultBrowserContext().overridePermissions(new URL(base).origin,
-		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+	if (!no_firefox)
+		await navegador.defaultBrowserContext().overridePermissions(new URL(base).origin,
+			['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 	const pagina = await navegador.newPage();
-	for (const [nome, testes] of [['entrada sem tecla', entrada_sem_tecla],
-		['composicao', composicao], ['ordem do Tab', ordem_do_tab],
-		['colar e copiar', colar_e_copiar], ['edicao da linha', edicao_da_linha],
+	for (const [nome, testes, so_chromium] of [['entrada sem tecla', entrada_sem_tecla, sem_insercao],
+		['composicao', composicao, sem_ime], ['ordem do Tab', ordem_do_tab],
+		['colar e copiar', colar_e_copiar, sem_area], ['edicao da linha', edicao_da_linha],
 		['fim da execucao', fim_da_execucao], ['exemplos', exemplos], ['links', links],
-		['copiar e limpar', copiar_e_limpar], ['apresentacao', apresentacao]]) {
+		['copiar e limpar', copiar_e_limpar, sem_area], ['apresentacao', apresentacao]]) {
 		await pagina.setViewport({width: 1280, height: 800});
-		await grupo(nome, () => testes(pagina, base));
+		if (so_chromium)
+			await grupo_do_chromium(nome, so_chromium, () => testes(pagina, base));
+		else
+			await grupo(nome, () => testes(pagina, base));
 	}
-	await grupo('colar enquanto carrega', () => colar_enquanto_carrega(navegador, base));
+	await grupo_do_chromium('colar enquanto carrega', sem_area,
+		() => colar_enquanto_carrega(navegador, base));
 	await grupo('sem rede', () => sem_rede(navegador, base));
 	await grupo('download que falhou', () => download_falhou(navegador, base));
 	await maquina_de_estados(navegador, base);
