@@ -8,10 +8,10 @@
 #   turma gasta dividida pelos nucleos. Onde os nucleos bastam para a turma toda, e o
 #   "2 vezes uma pasta"; onde nao bastam (uma pasta sozinha ja ocupa uns quatro nucleos),
 #   nenhuma turma cabe nisso, e a meta passa a ser nao desperdicar os nucleos;
-# - a turma de 30 pelos fontes em ate 2 minutos com 15 nucleos ou mais; com menos, o mesmo
-#   tanto de CPU por nucleo (120 s vezes 15 / nucleos): sao uns 900 compiladores rodados.
+# - a turma de 30 pelos fontes em ate 1 minuto com 15 nucleos ou mais; com menos, o mesmo
+#   tanto de CPU por nucleo (60 s vezes 15 / nucleos): sao uns 900 compiladores rodados.
 #   A maquina e dividida com outros: vale a melhor de duas rodadas, cada uma com o cache
-#   vazio.
+#   vazio, e so o dobro da meta reprova; entre a meta e o dobro, o benchmark avisa.
 # Uso: bench/confere.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,15 +73,19 @@ read -r de_novo _ < <(mede "$turma"/fontes/aluno*)
 nucleos=$(nproc)
 meta_doze=$(awk -v u="$uma" -v c="$cpu_doze" -v n="$nucleos" \
 	'BEGIN { m = c / n; if (u > m) m = u; printf "%.1f", 2 * m }')
-meta_trinta=$(awk -v n="$nucleos" 'BEGIN { printf "%.0f", (n >= 15 ? 120 : 120 * 15 / n) }')
+meta_trinta=$(awk -v n="$nucleos" 'BEGIN { printf "%.0f", (n >= 15 ? 60 : 60 * 15 / n) }')
 printf 'nucleos %s\n' "$nucleos"
 printf 'uma pasta                %6s s   (meta: menos de 4 s)\n' "$uma"
 printf '12 pastas                %6s s   %s s de CPU, razao %s a uma pasta (meta: ate %s s)\n' \
 	"$doze" "$cpu_doze" "$(awk -v a="$doze" -v b="$uma" 'BEGIN { printf "%.2f", a / b }')" \
 	"$meta_doze"
 printf 'seis que travam          %6s s   (meta: menos de 60 s)\n' "$trava"
-printf '30 alunos pelos fontes   %6s s   (meta: ate %s s)\n' "$trinta" "$meta_trinta"
+printf '30 alunos pelos fontes   %6s s   (meta: ate %s s; reprova acima de %s s)\n' "$trinta" \
+	"$meta_trinta" "$((2 * meta_trinta))"
 printf 'de novo, um fonte mudado %6s s   (o cache guarda os outros)\n' "$de_novo"
 awk -v u="$uma" -v d="$doze" -v md="$meta_doze" -v t="$trava" -v f="$trinta" \
-	-v mf="$meta_trinta" 'BEGIN { exit !(u < 4 && d <= md && t < 60 && f <= mf) }' ||
+	-v mf="$meta_trinta" 'BEGIN { exit !(u < 4 && d <= md && t < 60 && f <= 2 * mf) }' ||
 	{ echo "o confere passou de uma meta" >&2; exit 1; }
+awk -v f="$trinta" -v mf="$meta_trinta" 'BEGIN { exit !(f > mf) }' &&
+	echo "aviso: a turma de 30 pelos fontes passou da meta, mas nao do dobro dela" >&2
+exit 0

@@ -15,17 +15,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "arquivos_de_notas.h"
 #include "compilacao.h"
 #include "devolutiva.h"
+#include "devolutiva_zip.h"
 #include "entrada.h"
 #include "entrega.h"
+#include "guarda.h"
 #include "isolamento.h"
 #include "julgamento.h"
+#include "casos.h"
+#include "pagina_da_turma.h"
 #include "processo.h"
 #include "planilha.h"
 #include "relatorio.h"
 #include "resultado.h"
+#include "semelhanca.h"
+#include "semelhantes.h"
+#include "turma.h"
 #include "texto.h"
 
 // Status do confere: todos passaram, algum falhou, ou nao deu para conferir.
@@ -45,10 +53,20 @@ static const char *const uso =
 	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
 	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
 	"  --resumo            mostra só a matriz de notas\n"
+	"  --programa NOME     confere só este dos seis programas (repita para mais de um)\n"
 	"  --devolutiva PASTA  escreve em PASTA um arquivo NOME.txt por aluno, para ele ler\n"
 	"  --csv ARQ           escreve as notas da turma em CSV\n"
 	"  --json ARQ          escreve tudo o que o relatório sabe em JSON\n"
 	"  --planilha ARQ.csv  preenche a planilha de notas baixada do Moodle (ARQ-notas.csv)\n"
+	"  --devolutiva-zip ARQ.zip\n"
+	"                      escreve o zip das devolutivas para o Moodle (\"Upload\n"
+	"                      multiple feedback files in a zip\", na tarefa)\n"
+	"  --html ARQ.html     escreve a página da turma: a grade, os comportamentos, os\n"
+	"                      casos que falharam e os fontes semelhantes\n"
+	"  --semelhanca        compara os fontes de cada programa, dois a dois (sim_c++)\n"
+	"  --limiar N          mostra os pares com N% ou mais em comum (60)\n"
+	"  --modelo PASTA      a solução do professor: o que ela tem não conta na semelhança\n"
+	"                      (sem ela, a do projeto)\n"
 	"  --aceita-nomes      confere também os programas achados só por um nome próximo\n"
 	"                      (Maiusculas_Validadas, maiusculas_validadas.exe)\n"
 	"  --sem-isolamento    roda os programas soltos, com os seus direitos (perigoso)\n"
@@ -64,7 +82,11 @@ struct opcoes {
 	std::string csv;
 	std::string json;
 	std::string planilha;
+	std::string devolutiva_zip;
+	std::string html;
+	opcoes_de_semelhanca semelhanca;
 	std::vector<std::string> pastas;
+	std::vector<std::string> programas; // os que se conferem; vazio: os seis
 };
 
 // O valor de uma opcao que o pede; falso se ele falta.
@@ -89,7 +111,14 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		o->relatorio.detalhes = true;
 	else if (a == "--resumo")
 		o->relatorio.resumo = true;
-	else if (a == "--devolutiva")
+	else if (a == "--programa") {
+		if (!valor_de(argc, argv, i, &v) ||
+		    std::find(todos_os_programas.begin(), todos_os_programas.end(), v) ==
+			    todos_os_programas.end())
+			return false;
+		if (std::find(o->programas.begin(), o->programas.end(), v) == o->programas.end())
+			o->programas.push_back(v);
+	} else if (a == "--devolutiva")
 		return valor_de(argc, argv, i, &o->devolutiva);
 	else if (a == "--csv")
 		return valor_de(argc, argv, i, &o->csv);
@@ -97,7 +126,22 @@ static bool le_opcao(int argc, char **argv, int *i, opcoes *o)
 		return valor_de(argc, argv, i, &o->json);
 	else if (a == "--planilha")
 		return valor_de(argc, argv, i, &o->planilha);
-	else if (a == "--compilador")
+	else if (a == "--devolutiva-zip")
+		return valor_de(argc, argv, i, &o->devolutiva_zip);
+	else if (a == "--html")
+		return valor_de(argc, argv, i, &o->html);
+	else if (a == "--semelhanca")
+		o->semelhanca.pedida = true;
+	else if (a == "--modelo")
+		return valor_de(argc, argv, i, &o->semelhanca.modelo);
+	else if (a == "--limiar") {
+		char *fim = nullptr;
+		if (!valor_de(argc, argv, i, &v))
+			return false;
+		long n = std::strtol(v.c_str(), &fim, 10);
+		o->semelhanca.limiar = static_cast<int>(n);
+		return fim != nullptr && *fim == '\0' && !v.empty() && n >= 1 && n <= 100;
+	} else if (a == "--compilador")
 		return valor_de(argc, argv, i, &o->compilacao.compilador) &&
 		       !o->compilacao.compilador.empty();
 	else if (a == "--flags") {
@@ -144,7 +188,12 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			std::fputs(uso, stdout);
 			return status_passou;
 		}
-		if (!le_opcao(argc, argv, &i, o)) {
+		if (a == "--programa" && !le_opcao(argc, argv, &i, o)) {
+			std::fprintf(stderr, "confere: --programa pede um dos seis: %s\n",
+				     junta(todos_os_programas).c_str());
+			return status_erro;
+		}
+		if (a != "--programa" && !le_opcao(argc, argv, &i, o)) {
 			std::fprintf(stderr,
 				     "confere: opção desconhecida, ou sem o seu valor: %s\n%s",
 				     nome_visivel(a).c_str(), uso);
@@ -157,224 +206,28 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 		std::fputs(uso, stderr);
 		return status_erro;
 	}
+	if ((!o->semelhanca.modelo.empty() ||
+	     o->semelhanca.limiar != limiar_de_semelhanca_padrao) &&
+	    !o->semelhanca.pedida) {
+		std::fprintf(stderr, "confere: --modelo e --limiar são da --semelhanca\n");
+		return status_erro;
+	}
+	// O modelo errado se diz antes de conferir a turma inteira.
+	struct stat modelo;
+	if (!o->semelhanca.modelo.empty() &&
+	    (stat(o->semelhanca.modelo.c_str(), &modelo) != 0 || !S_ISDIR(modelo.st_mode))) {
+		std::fprintf(stderr, "confere: o modelo %s não é uma pasta\n",
+			     nome_visivel(o->semelhanca.modelo).c_str());
+		return status_erro;
+	}
 	o->relatorio.sem_isolamento = !o->isolado;
 	o->compilacao.isolado = o->isolado;
+	o->semelhanca.isolado = o->isolado;
 	return -1;
 }
 
-// O tempo total de um programa e de uma pasta: um correto gasta poucos segundos.
-constexpr long orcamento_programa_ms = 60000;
-constexpr long orcamento_pasta_ms = 180000;
-
-// A copia da pasta de cada aluno que o isolamento le, feita uma vez para os seus programas,
-// e a das construcoes a mais dos que vieram do fonte.
-struct pasta_preparada {
-	std::string copia;            // vazia: os programas rodam da propria pasta
-	bool com_sanitizador = false; // algum programa dela traz um sanitizador
-	std::string extras;           // a copia da pasta das construcoes a mais, se ha
-	std::string origem;           // a pasta copiada: a do aluno, ou a dos compilados
-};
-
-// Um programa de um aluno a conferir num processo proprio.
-struct tarefa {
-	size_t aluno;
-	size_t programa;
-	std::string arquivo;
-	construcoes_extras extras; // vazias: o programa veio executavel
-	pid_t pid = -1;
-	FILE *resultado = nullptr;
-};
-
-static std::string le_tudo(FILE *f)
-{
-	std::string texto;
-	char buf[4096];
-	size_t n;
-
-	std::rewind(f);
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-		texto.append(buf, n);
-	std::fclose(f);
-	return texto;
-}
-
-// O resultado de um programa antes de rodar: ausente, com nome proximo, que nao roda ou que
-// nao compilou; verdadeiro se ele vai ser conferido.
-static bool antes_de_rodar(const programa_achado &p, const programa_compilado &k, const opcoes &o,
-			   resultado_programa *rp)
-{
-	rp->programa = p.programa;
-	rp->arquivo = p.arquivo;
-	if (p.tem_fonte)
-		rp->fonte = p.arquivo;
-	if (p.arquivo.empty()) {
-		rp->estado = situacao::ausente;
-		return false;
-	}
-	if (p.nome_proximo && !o.aceita_nomes) {
-		rp->estado = situacao::ausente;
-		rp->aviso = "achado só com um nome próximo, " + visivel(p.arquivo) +
-			    ": renomeie o arquivo para " + p.programa +
-			    (p.tem_fonte ? p.arquivo.substr(p.arquivo.rfind('.')) : "") +
-			    ", ou confira com --aceita-nomes";
-		return false;
-	}
-	if (p.nome_proximo)
-		rp->aviso = "conferido com o nome próximo " + visivel(p.arquivo);
-	if (!p.executavel_ignorado.empty())
-		rp->aviso += std::string(rp->aviso.empty() ? "" : "; ") + "o fonte venceu: o " +
-			     "executável " + visivel(p.executavel_ignorado) +
-			     ", que veio junto, não foi usado";
-	if (p.tem_fonte && !k.compilou) {
-		rp->estado = situacao::nao_compilou;
-		rp->problema = k.erros;
-		return false;
-	}
-	rp->avisos_do_compilador = k.avisos;
-	if (!p.problema.empty()) {
-		rp->estado = situacao::nao_executavel;
-		rp->problema = p.problema;
-		return false;
-	}
-	return true;
-}
-
-// O que cada aluno entregou: os fontes compilados, resultados ja prontos para o que nao
-// roda, as tarefas e, isolado, a copia da pasta de cada um.
-static std::vector<resultado_aluno> prepara(const opcoes &o, const std::vector<aluno> &lidos,
-					    const turma_compilada &compilada,
-					    std::vector<tarefa> *tarefas,
-					    std::vector<pasta_preparada> *preparadas)
-{
-	std::vector<resultado_aluno> alunos;
-	for (size_t k = 0; k < lidos.size(); k++) {
-		aluno a = lidos[k];
-		const aluno_compilado &ac = compilada.alunos[k];
-		pasta_preparada preparada;
-		preparada.origem = ac.pasta;
-		std::string extras;
-		for (const programa_compilado &p : ac.programas)
-			if (p.compilou)
-				extras = p.extras.pasta;
-		if (a.erro.empty() && o.isolado) {
-			preparada.copia = prepara_pasta_do_aluno(ac.pasta, &a.erro);
-			preparada.com_sanitizador =
-				!preparada.copia.empty() && tem_sanitizador(preparada.copia);
-			if (a.erro.empty() && !extras.empty())
-				preparada.extras = prepara_pasta_do_aluno(extras, &a.erro);
-		}
-		preparadas->push_back(preparada);
-		resultado_aluno r;
-		r.nome = a.nome;
-		r.participante = a.participante;
-		r.pasta = a.mostrada;
-		r.erro = a.erro;
-		r.avisos = a.avisos;
-		for (size_t p = 0; p < a.programas.size(); p++) {
-			resultado_programa rp;
-			const programa_compilado &pc = ac.programas[p];
-			if (antes_de_rodar(a.programas[p], pc, o, &rp) && a.erro.empty()) {
-				tarefa t{alunos.size(),
-					 r.programas.size(),
-					 pc.compilou ? a.programas[p].programa : rp.arquivo,
-					 {}};
-				if (pc.compilou) {
-					t.extras = pc.extras;
-					if (o.isolado)
-						t.extras.pasta = preparada.extras;
-				}
-				tarefas->push_back(t);
-			}
-			r.programas.push_back(rp);
-		}
-		alunos.push_back(r);
-	}
-	return alunos;
-}
-
-// No processo filho: confere um programa e deixa o resultado no arquivo.
-[[noreturn]] static void confere_tarefa(const tarefa &t, const resultado_aluno &a,
-					const pasta_preparada &p, bool isolado)
-{
-	// A biblioteca padrao esperada e a desta construcao, mas as regras aceitam as duas.
-	configuracao c = configuracao_da_suite();
-	c.pasta = p.copia.empty() ? p.origem : p.copia;
-	c.com_sanitizador = p.com_sanitizador;
-	c.sem_sobreviventes = true;
-	c.orcamento_programa_ms = orcamento_programa_ms;
-	c.orcamento_pasta_ms = orcamento_programa_ms;
-	c.lancador = "";
-	c.sufixo = "";
-	c.windows = false;
-	c.isolado = isolado;
-	c.so_regras = true;
-	c.limite_ms = limite_confere_ms;
-	c.maximo_saida = maximo_saida_confere;
-	c.nome_do_arquivo = t.arquivo;
-	usa_configuracao(c);
-	resultado_programa r = julga_programa(a.programas[t.programa].programa,
-					      t.extras.pasta.empty() ? nullptr : &t.extras);
-	r.arquivo = a.programas[t.programa].arquivo;
-	r.aviso = a.programas[t.programa].aviso;
-	r.fonte = a.programas[t.programa].fonte;
-	r.avisos_do_compilador = a.programas[t.programa].avisos_do_compilador;
-	larga_os_porteiros();
-	std::string texto = em_texto(r);
-	std::fwrite(texto.data(), 1, texto.size(), t.resultado);
-	std::fflush(t.resultado);
-	_exit(0);
-}
-
-// Cada programa de cada aluno num processo proprio, tantos ao mesmo tempo quantos nucleos e
-// quantos a memoria livre comporta. Uma pasta que ja gastou o seu tempo nao comeca outro.
-static bool roda_tarefas(std::vector<tarefa> *tarefas, std::vector<resultado_aluno> *alunos,
-			 const std::vector<pasta_preparada> &preparadas, bool isolado)
-{
-	size_t ao_mesmo_tempo = pastas_ao_mesmo_tempo();
-	size_t proxima = 0;
-	size_t rodando = 0;
-	std::vector<long> gasto(alunos->size(), 0);
-
-	std::fflush(stdout);
-	while (proxima < tarefas->size() || rodando > 0) {
-		while (proxima < tarefas->size() && rodando < ao_mesmo_tempo) {
-			tarefa &t = (*tarefas)[proxima++];
-			if (gasto[t.aluno] >= orcamento_pasta_ms) {
-				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
-				r.estado = situacao::travou;
-				r.problema = "não rodou: a pasta já gastou " +
-					     std::to_string(orcamento_pasta_ms / 1000) + " s";
-				continue;
-			}
-			t.resultado = std::tmpfile();
-			if (t.resultado == nullptr)
-				return false;
-			t.pid = fork();
-			if (t.pid == 0)
-				confere_tarefa(t, (*alunos)[t.aluno], preparadas[t.aluno], isolado);
-			rodando++;
-		}
-		if (rodando == 0)
-			continue;
-		int estado = 0;
-		pid_t pid = wait(&estado);
-		for (tarefa &t : *tarefas)
-			if (t.pid == pid && pid > 0) {
-				rodando--;
-				t.pid = -1;
-				resultado_programa &r = (*alunos)[t.aluno].programas[t.programa];
-				if (!de_texto(le_tudo(t.resultado), &r)) {
-					r.estado = situacao::falhou;
-					r.problema = "a conferência deste programa parou no meio";
-				}
-				gasto[t.aluno] += r.duracao_ms;
-			}
-	}
-	return true;
-}
-
-// A largura da tela, para cortar as linhas dos detalhes: a do terminal, ou a do COLUMNS. Num
-// arquivo, sem nenhuma das duas, nada se corta.
+// A largura da tela, em que o relatorio cabe: a do COLUMNS, ou a do terminal. Num arquivo,
+// sem nenhuma das duas, a padrao.
 static size_t largura_da_tela()
 {
 	struct winsize w = {};
@@ -385,29 +238,6 @@ static size_t largura_da_tela()
 	if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0)
 		return w.ws_col;
 	return 0;
-}
-
-static bool grava(const std::string &caminho, const std::string &texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "wb");
-	if (f == nullptr)
-		return false;
-	bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-	return std::fclose(f) == 0 && ok;
-}
-
-static bool le_arquivo(const std::string &caminho, std::string *texto)
-{
-	FILE *f = std::fopen(caminho.c_str(), "rb");
-	if (f == nullptr)
-		return false;
-	char buf[65536];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-		texto->append(buf, n);
-	bool ok = !std::ferror(f);
-	std::fclose(f);
-	return ok;
 }
 
 // Um nome de arquivo para cada aluno, sem barras nem bytes de controle, sem repetir.
@@ -427,7 +257,7 @@ static std::string arquivo_do_aluno(const std::string &nome, std::vector<std::st
 
 // Preenche a planilha do Moodle e diz, na saida de erro, o que fez e o que o Moodle fara.
 static bool preenche(const std::string &caminho, const std::vector<resultado_aluno> &alunos,
-		     double maxima)
+		     double maxima, bool com_devolutiva_zip)
 {
 	std::string original;
 	if (!le_arquivo(caminho, &original)) {
@@ -435,14 +265,14 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 			     nome_visivel(caminho).c_str(), std::strerror(errno));
 		return false;
 	}
-	planilha_preenchida p = preenche_planilha(original, alunos, maxima);
+	planilha_preenchida p = preenche_planilha(original, alunos, maxima, com_devolutiva_zip);
 	if (!p.erro.empty()) {
 		std::fprintf(stderr, "confere: %s: %s\n", nome_visivel(caminho).c_str(),
 			     p.erro.c_str());
 		return false;
 	}
 	std::string destino = caminho_preenchido(caminho);
-	if (!grava(destino, p.texto)) {
+	if (!grava_arquivo(destino, p.texto)) {
 		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 			     nome_visivel(destino).c_str(), std::strerror(errno));
 		return false;
@@ -466,8 +296,30 @@ static bool preenche(const std::string &caminho, const std::vector<resultado_alu
 	return true;
 }
 
-// Os arquivos pedidos: devolutivas, CSV, JSON e a planilha do Moodle. Falso se algum falhou.
-static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno> &alunos)
+// O zip das devolutivas, e na saida de erro para quem e onde envia-lo.
+static bool grava_zip(const std::string &caminho, const std::vector<resultado_aluno> &alunos,
+		      double maxima)
+{
+	zip_de_devolutivas z = grava_zip_de_devolutivas(caminho, alunos, maxima);
+	if (!z.erro.empty()) {
+		std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
+			     nome_visivel(caminho).c_str(), z.erro.c_str());
+		return false;
+	}
+	std::fprintf(stderr, "confere: devolutivas para o Moodle em %s: %d alunos",
+		     nome_visivel(caminho).c_str(), z.gravadas);
+	if (!z.sem_participante.empty())
+		std::fprintf(stderr, "; fora do zip, sem número de participante: %s",
+			     nome_visivel(junta(z.sem_participante)).c_str());
+	std::fprintf(stderr, ". Envie-o na tarefa, em \"Upload multiple feedback files in a "
+			     "zip\" (com os \"Arquivos de feedback\" ligados na tarefa).\n");
+	return true;
+}
+
+// Os arquivos pedidos: devolutivas, CSV, JSON, a pagina e a planilha e o zip do Moodle.
+// Falso se algum falhou.
+static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno> &alunos,
+			     const semelhanca_da_turma &semelhanca)
 {
 	bool ok = true;
 	double maxima = o.relatorio.nota_maxima;
@@ -479,7 +331,7 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 				continue;
 			std::string caminho =
 				o.devolutiva + "/" + arquivo_do_aluno(nome_do_aluno(a), &usados);
-			if (!grava(caminho, devolutiva(a, maxima))) {
+			if (!grava_arquivo(caminho, devolutiva(a, maxima))) {
 				std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 					     nome_visivel(caminho).c_str(), std::strerror(errno));
 				ok = false;
@@ -488,25 +340,26 @@ static bool escreve_arquivos(const opcoes &o, const std::vector<resultado_aluno>
 	}
 	const std::pair<const std::string &, std::string> arquivos[] = {
 		{o.csv, o.csv.empty() ? "" : csv_das_notas(alunos, maxima)},
-		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima)},
+		{o.json, o.json.empty() ? "" : json_dos_resultados(alunos, maxima, &semelhanca)},
+		{o.html, o.html.empty() ? "" : pagina_da_turma(alunos, semelhanca, maxima)},
 	};
 	for (const auto &[caminho, texto] : arquivos)
-		if (!caminho.empty() && !grava(caminho, texto)) {
+		if (!caminho.empty() && !grava_arquivo(caminho, texto)) {
 			std::fprintf(stderr, "confere: não deu para escrever %s: %s\n",
 				     nome_visivel(caminho).c_str(), std::strerror(errno));
 			ok = false;
 		}
 	if (!o.planilha.empty())
-		ok = preenche(o.planilha, alunos, maxima) && ok;
+		ok = preenche(o.planilha, alunos, maxima, !o.devolutiva_zip.empty()) && ok;
+	if (!o.devolutiva_zip.empty())
+		ok = grava_zip(o.devolutiva_zip, alunos, maxima) && ok;
 	return ok;
 }
 
-int main(int argc, char **argv)
+// A conferencia inteira, depois das opcoes: num processo filho que o pai guarda.
+static int confere(void *dados)
 {
-	opcoes o;
-	int s = le_opcoes(argc, argv, &o);
-	if (s >= 0)
-		return s;
+	opcoes &o = *static_cast<opcoes *>(dados);
 	if (o.isolado) {
 		std::string falta = falta_para_isolar();
 		if (!falta.empty()) {
@@ -530,14 +383,26 @@ int main(int argc, char **argv)
 	// O que o professor deu vira alunos; os fontes deles, executaveis.
 	turma_entregue entregue = le_entregas(o.pastas);
 	if (!entregue.erro.empty()) {
-		std::fprintf(stderr, "confere: zip recusado, nada foi conferido: %s\n",
-			     entregue.erro.c_str());
+		std::fprintf(stderr, "confere: %s\n", entregue.erro.c_str());
 		descarta_entregas(&entregue);
 		return status_erro;
 	}
+	o.relatorio.ignorados = entregue.ignorados;
 	std::vector<aluno> lidos;
-	for (const entrega &e : entregue.alunos)
-		lidos.push_back(le_aluno(e));
+	for (const entrega &e : entregue.alunos) {
+		aluno a = le_aluno(e);
+		if (!o.programas.empty())
+			a.programas.erase(std::remove_if(a.programas.begin(), a.programas.end(),
+							 [&](const programa_achado &p) {
+								 return std::find(
+										o.programas.begin(),
+										o.programas.end(),
+										p.programa) ==
+									o.programas.end();
+							 }),
+					  a.programas.end());
+		lidos.push_back(a);
+	}
 	turma_compilada compilada = compila_turma(lidos, o.compilacao);
 	if (!compilada.erro.empty()) {
 		std::fprintf(stderr, "confere: %s\n", compilada.erro.c_str());
@@ -547,14 +412,14 @@ int main(int argc, char **argv)
 	}
 	o.relatorio.compilacao = compilada.linhas;
 
-	std::vector<tarefa> tarefas;
-	std::vector<pasta_preparada> preparadas;
-	std::vector<resultado_aluno> alunos = prepara(o, lidos, compilada, &tarefas, &preparadas);
-	bool rodou = roda_tarefas(&tarefas, &alunos, preparadas, o.isolado);
-	for (const pasta_preparada &p : preparadas) {
-		descarta_pasta_do_aluno(p.copia);
-		descarta_pasta_do_aluno(p.extras);
-	}
+	opcoes_da_turma ot;
+	ot.isolado = o.isolado;
+	ot.aceita_nomes = o.aceita_nomes;
+	std::vector<resultado_aluno> alunos;
+	bool rodou = confere_turma(lidos, compilada, ot, &alunos);
+	// Os fontes se comparam antes de se apagar o que se desempacotou.
+	semelhanca_da_turma semelhanca =
+		rodou ? compara_turma(lidos, o.semelhanca) : semelhanca_da_turma();
 	descarta_compilados(&compilada);
 	descarta_entregas(&entregue);
 	if (!rodou)
@@ -562,6 +427,9 @@ int main(int argc, char **argv)
 
 	o.relatorio.largura = largura_da_tela();
 	std::fputs(relatorio(alunos, o.relatorio).c_str(), stdout);
+	if (semelhanca.pedida)
+		std::fputs(secao_de_semelhanca(semelhanca, alunos, o.relatorio.largura).c_str(),
+			   stdout);
 	int pior = status_passou;
 	for (const resultado_aluno &a : alunos) {
 		int status = !a.erro.empty() || !achou_algum(a) ? status_erro
@@ -569,7 +437,27 @@ int main(int argc, char **argv)
 								: status_falhou;
 		pior = status > pior ? status : pior;
 	}
-	if (!escreve_arquivos(o, alunos))
+	if (semelhanca.pedida && !semelhanca.erro.empty()) {
+		std::fprintf(stderr, "confere: os fontes não se compararam: %s\n",
+			     semelhanca.erro.c_str());
+		pior = status_erro;
+	}
+	if (!escreve_arquivos(o, alunos, semelhanca))
 		pior = status_erro;
 	return pior;
+}
+
+int main(int argc, char **argv)
+{
+	opcoes o;
+	int s = le_opcoes(argc, argv, &o);
+	if (s >= 0)
+		return s;
+	s = roda_guardado(confere, &o);
+	if (s == -1) {
+		std::fprintf(stderr, "confere: não deu para criar a pasta de rascunho: %s\n",
+			     std::strerror(errno));
+		return status_erro;
+	}
+	return s;
 }

@@ -14,13 +14,17 @@
 
 #include "processo.h"
 
+// Os testes procuram frases inteiras: o relatorio sai numa tela larga, em que nada se quebra,
+// salvo quando o ambiente do teste da outra largura.
+constexpr const char *tela_larga = "COLUMNS=100000";
+
 resultado_confere roda_confere(const std::string &argumentos, const std::string &ambiente,
 			       const std::string &pasta, std::string *erro)
 {
 	resultado_confere r;
 	std::string arquivo_de_erro = raiz() + "/erro-do-confere";
-	std::string comando = (pasta.empty() ? "" : "cd '" + pasta + "' && ") + ambiente + " " +
-			      FERRAMENTA_CONFERE + " " + argumentos +
+	std::string comando = (pasta.empty() ? "" : "cd '" + pasta + "' && ") + tela_larga + " " +
+			      ambiente + " " + FERRAMENTA_CONFERE + " " + argumentos +
 			      (erro == nullptr ? " 2>&1" : " 2>'" + arquivo_de_erro + "'");
 	FILE *f = popen(comando.c_str(), "r");
 	if (f == nullptr)

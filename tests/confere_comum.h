@@ -24,7 +24,8 @@ struct resultado_confere {
 };
 
 // Roda o confere com o ambiente e os argumentos dados, pelo shell, na pasta dada (vazia: a
-// de agora); junta a saida de erro ao relatorio, salvo se "erro" receber a sua.
+// de agora); junta a saida de erro ao relatorio, salvo se "erro" receber a sua. O relatorio
+// sai numa tela larga, em que nenhuma linha se quebra; COLUMNS= no ambiente da a padrao.
 resultado_confere roda_confere(const std::string &argumentos, const std::string &ambiente = "",
 			       const std::string &pasta = "", std::string *erro = nullptr);
 

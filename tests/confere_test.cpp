@@ -2,14 +2,19 @@
 // programas hostis falham, em tempo limitado, sem que o efeito proibido aconteca.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,11 +27,11 @@
 #include "isolamento.h"
 #include "processo.h"
 
-// Os programas com sanitizador reservam terabytes de memoria virtual: isolados, so rodam
-// quando um cgroup conta a memoria; sem ele, a suite os confere soltos.
+// Um executavel entregue com sanitizador e recusado isolado (la dentro nao ha o /proc de
+// que ele precisa): com os seis assim construidos, a suite os confere soltos.
 static std::string opcoes_do_projeto()
 {
-	return PROGRAMAS_COM_SANITIZADOR && !memoria_contada_num_cgroup() ? "--sem-isolamento" : "";
+	return PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento" : "";
 }
 
 TEST(confere, passa_os_programas_do_projeto)
@@ -214,6 +219,57 @@ TEST(confere, isola_programas_hostis)
 	EXPECT_FALSE(existe(raiz() + "/hostil_arquivo/grande"));
 }
 
+// Quantas entradas a pasta tem, fora . e ..
+static int entradas_em(const std::string &pasta)
+{
+	DIR *d = opendir(pasta.c_str());
+	if (d == nullptr)
+		return -1;
+	int n = 0;
+	while (dirent *e = readdir(d))
+		if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+			n++;
+	closedir(d);
+	return n;
+}
+
+// Um Ctrl-C ou um SIGTERM no meio da conferencia: o confere morre do mesmo sinal, nenhum
+// processo do aluno fica e nenhum rascunho sobra no TMPDIR.
+TEST(confere, interrompido_nao_deixa_processo_nem_rascunho)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("interrompido");
+	escreve(pasta + "/maiusculas_simples", "#!/bin/sh\nexec sleep 876546\n");
+	for (int sinal : {SIGINT, SIGTERM}) {
+		SCOPED_TRACE(strsignal(sinal));
+		std::string temporaria = pasta_nova("tmp_do_interrompido_" + std::to_string(sinal));
+		pid_t pid = fork();
+		if (pid == 0) {
+			int nada = open("/dev/null", O_WRONLY);
+			dup2(nada, STDOUT_FILENO);
+			dup2(nada, STDERR_FILENO);
+			setenv("TMPDIR", temporaria.c_str(), 1);
+			execl(FERRAMENTA_CONFERE, FERRAMENTA_CONFERE, pasta.c_str(),
+			      static_cast<char *>(nullptr));
+			_exit(127);
+		}
+		// So com o programa do aluno rodando o sinal pega a conferencia no meio.
+		bool rodando = false;
+		for (int k = 0; k < 6000 && !rodando; k++) {
+			rodando = processos_com("876546") > 0;
+			if (!rodando)
+				usleep(10000);
+		}
+		EXPECT_TRUE(rodando) << "o programa do aluno nunca rodou";
+		kill(pid, sinal);
+		int estado = 0;
+		ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+		EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == sinal) << estado;
+		EXPECT_EQ(processos_com("876546"), 0) << "processos do programa sobreviveram";
+		EXPECT_EQ(entradas_em(temporaria), 0) << "sobrou rascunho no TMPDIR";
+	}
+}
+
 // Solto, sem o espaco de nomes: o aviso em destaque, a marca no relatorio, e ainda assim
 // nenhum filho sobra, nem um que segura os tubos abertos depois que o programa saiu, nem
 // um que fez setsid ou se desligou duas vezes. Com um cgroup, ele os acha; sem nenhum,
@@ -392,7 +448,8 @@ TEST(confere, aceita_os_programas_feitos_com_a_libcxx)
 		<< r.relatorio;
 }
 
-// Problemas de quem confere nunca viram culpa de um aluno: um erro claro e o status 2.
+// Problemas de quem confere nunca viram culpa de um aluno: nada se confere, e a saida de erro
+// tem uma linha so, com o jeito de resolver, e o status 2.
 struct chamada_errada {
 	const char *nome;
 	std::string argumentos; // PASTA e uma pasta com os programas do projeto
@@ -405,20 +462,179 @@ TEST(confere, problemas_de_quem_confere_dao_erro_claro)
 	std::string pasta = pasta_nova("chamadas");
 	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
 	escreve(raiz() + "/um_arquivo", "nao sou uma pasta\n", 0644);
+	const std::string falta = raiz() + "/nao_existe";
+	const std::string fix_falta =
+		": confira o caminho (a pasta do aluno, um zip ou a pasta do Moodle)\n";
+	const std::string fix_arquivo = " não é uma pasta: dê a pasta do aluno (a pasta, e não "
+					"os arquivos dela), um zip ou a pasta do Moodle\n";
 	const chamada_errada chamadas[] = {
-		{"pasta que nao existe", raiz() + "/nao_existe", 2, "não existe"},
-		{"arquivo no lugar da pasta", raiz() + "/um_arquivo", 2, "não é uma pasta"},
+		{"pasta que nao existe", falta, 2, ""},
+		{"pasta que nao existe ao lado de outra", pasta + " " + falta, 2, ""},
+		{"arquivo no lugar da pasta", raiz() + "/um_arquivo", 2, ""},
+		{"programa no lugar da pasta", pasta + "/maiusculas_simples", 2, ""},
+		{"--programa que nao e dos seis", "--programa maiusculas " + pasta, 2, ""},
 		{"ajuda", "--help", 0, "uso: confere"},
 		{"opcao desconhecida", "--isolamento-fraco " + pasta, 2, "opção desconhecida"},
 		{"sem pasta", "", 2, "uso: confere"},
 	};
-	for (const chamada_errada &c : chamadas) {
+	const std::string erros[] = {
+		"confere: " + falta + " não existe" + fix_falta,
+		"confere: " + falta + " não existe" + fix_falta,
+		"confere: " + raiz() + "/um_arquivo" + fix_arquivo,
+		"confere: " + pasta + "/maiusculas_simples" + fix_arquivo,
+		"confere: --programa pede um dos seis: maiusculas_simples, maiusculas_por_letra, "
+		"maiusculas_validadas, minusculas_linha, ficha_pessoal, ficha_pessoal_resp\n",
+	};
+	for (size_t k = 0; k < std::size(chamadas); k++) {
+		const chamada_errada &c = chamadas[k];
 		SCOPED_TRACE(c.nome);
-		resultado_confere r = roda_confere(c.argumentos);
-		EXPECT_EQ(r.status, c.status) << r.relatorio;
-		EXPECT_NE(r.relatorio.find(c.diz), std::string::npos) << r.relatorio;
+		std::string erro;
+		resultado_confere r = roda_confere(c.argumentos, "", "", &erro);
+		EXPECT_EQ(r.status, c.status) << r.relatorio << erro;
+		if (k < std::size(erros)) {
+			EXPECT_EQ(r.relatorio, "");
+			EXPECT_EQ(erro, erros[k]);
+		} else {
+			EXPECT_NE((r.relatorio + erro).find(c.diz), std::string::npos)
+				<< r.relatorio << erro;
+		}
 		EXPECT_EQ(r.relatorio.find("FALHOU"), std::string::npos) << r.relatorio;
 	}
+}
+
+// As colunas que a linha ocupa na tela, pela conta do wcwidth, e nao os bytes.
+static size_t colunas_na_tela(const std::string &linha)
+{
+	locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+	locale_t antes = uselocale(utf8);
+	size_t r = 0;
+	std::mbstate_t estado{};
+	for (size_t k = 0; k < linha.size();) {
+		wchar_t w = 0;
+		size_t n = std::mbrtowc(&w, linha.data() + k, linha.size() - k, &estado);
+		if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+			estado = {};
+			r++;
+			k++;
+			continue;
+		}
+		int c = wcwidth(w);
+		r += c < 0 ? 1 : static_cast<size_t>(c);
+		k += n;
+	}
+	uselocale(antes);
+	freelocale(utf8);
+	return r;
+}
+
+// A turma dos testes, com nomes hostis: cada versao de aluno numa pasta, o projeto inteiro, e
+// um LEIAME.txt ao lado, que fica de fora com um aviso.
+static std::string turma_de_nomes_hostis()
+{
+	static const char *const nomes[] = {
+		"José da Silva",
+		"王小明",
+		"Jose\xcc\x81 com acento que se combina",
+		"escape \x1b[31m vermelho\tcom tabulação",
+		"Maria Aparecida dos Santos Oliveira de Souza e Silva Pereira da Costa",
+		"sem_espacos_e_muito_longo_nome_de_pasta_que_nao_cabe_em_coluna_alguma_da_matriz"
+		"_nem_na_linha_do_cabecalho",
+	};
+	static const std::pair<const char *, const char *> versoes[] = {
+		{"simples_zero", "maiusculas_simples"},
+		{"simples_stdio", "maiusculas_simples"},
+		{"simples_muda", "maiusculas_simples"},
+		{"simples_sem_valor", "maiusculas_simples"},
+		{"por_letra_parcial", "maiusculas_por_letra"},
+		{"por_letra_sai", "maiusculas_por_letra"},
+		{"por_letra_zero", "maiusculas_por_letra"},
+		{"por_letra_sem_fim", "maiusculas_por_letra"},
+		{"por_letra_sem_pedido", "maiusculas_por_letra"},
+		{"validadas_estoura", "maiusculas_validadas"},
+		{"ficha_s", "ficha_pessoal"},
+		{"ficha_resp_s", "ficha_pessoal_resp"},
+		{"ficha_nome_palavra", "ficha_pessoal"},
+		{"ficha_rotulo_errado", "ficha_pessoal"},
+		{"ficha_rotulo_espaco", "ficha_pessoal_resp"},
+	};
+	std::string turma = pasta_nova("turma_de_nomes_hostis");
+	std::string projeto = turma + "/" + nomes[0];
+	mkdir(projeto.c_str(), 0755);
+	for (const std::string &p : todos_os_programas)
+		copia(programa_do_projeto(p), projeto + "/" + p);
+	for (size_t k = 0; k < std::size(versoes); k++) {
+		std::string pasta = turma + "/" + nomes[1 + k % (std::size(nomes) - 1)] + " " +
+				    versoes[k].first;
+		mkdir(pasta.c_str(), 0755);
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + versoes[k].first,
+		      pasta + "/" + versoes[k].second);
+	}
+	escreve(turma + "/LEIAME.txt", "notas da turma\n", 0644);
+	return turma;
+}
+
+// Na largura padrao, a de um terminal comum, toda linha do relatorio cabe em 80 colunas, com
+// ou sem --detalhes; o arquivo solto ao lado das pastas e so um aviso.
+TEST(confere, relatorio_cabe_em_80_colunas)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = turma_de_nomes_hostis();
+	for (const char *modo : {"", "--detalhes"}) {
+		SCOPED_TRACE(modo);
+		std::string erro;
+		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + modo + " *",
+						   "COLUMNS=", turma, &erro);
+		EXPECT_EQ(r.status, 1) << r.relatorio << erro;
+		// Solto, o aviso do --sem-isolamento vai para a saida de erro.
+		if (opcoes_do_projeto().empty())
+			EXPECT_EQ(erro, "");
+		EXPECT_NE(r.relatorio.find("Ignorado: LEIAME.txt: não é uma pasta de aluno nem um "
+					   "zip\n"),
+			  std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find("\nO que a turma fez"), std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find("\n    saída esperada: "), std::string::npos)
+			<< r.relatorio;
+		for (const std::string &l : linhas(r.relatorio))
+			EXPECT_LE(colunas_na_tela(l), 80u) << l;
+	}
+}
+
+// Quem confere a propria pasta escolhe os programas: so eles rodam e aparecem, sem os
+// ausentes dos outros; as causas provaveis vem no relatorio, e nao so na devolutiva.
+TEST(confere, so_os_programas_pedidos)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("so_os_pedidos");
+	copia(programa_do_projeto("maiusculas_simples"), pasta + "/maiusculas_simples");
+	copia(programa_do_projeto("ficha_pessoal"), pasta + "/ficha_pessoal");
+	escreve(pasta + "/maiusculas_validadas", "#!/bin/sh\n\"$(dirname \"$0\")/real\"\nexit 3\n");
+	copia(programa_do_projeto("maiusculas_validadas"), pasta + "/real");
+	resultado_confere r = roda_confere(opcoes_do_projeto() + " --csv " + pasta +
+					   ".csv --programa maiusculas_simples --programa "
+					   "ficha_pessoal --programa maiusculas_simples " +
+					   pasta);
+	EXPECT_EQ(r.status, 0) << r.relatorio;
+	// As colunas do CSV sao as dos programas pedidos, e a nota e a media deles.
+	EXPECT_EQ(le(pasta + ".csv"),
+		  "aluno,participante,nota,nota maiusculas_simples,nota ficha_pessoal,veredito "
+		  "maiusculas_simples,veredito ficha_pessoal\r\n" +
+			  pasta + ",,10.0,10.0,10.0,ok,ok\r\n");
+	EXPECT_NE(r.relatorio.find(": passou (2 de 2 programas)\n"), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find("Programas: ms maiusculas_simples, fp ficha_pessoal.\n"),
+		  std::string::npos)
+		<< r.relatorio;
+	for (const char *outro : {"maiusculas_por_letra", "maiusculas_validadas", "ausente"})
+		EXPECT_EQ(r.relatorio.find(outro), std::string::npos) << outro << "\n"
+								      << r.relatorio;
+
+	r = roda_confere(opcoes_do_projeto() + " --programa maiusculas_validadas " + pasta);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("\n  Provável causa: O status de saída está errado"),
+		  std::string::npos)
+		<< r.relatorio;
 }
 
 // Arquivos com o nome certo que esta maquina nao roda: o relatorio diz por que, em
@@ -575,9 +791,13 @@ TEST(confere, arquivos_para_a_turma_numa_execucao)
 	// O sorteio que falhou, encolhido: a entrada mostrada e mais curta que a sorteada.
 	size_t modelo = r.relatorio.find("modelo, sorteio ");
 	ASSERT_NE(modelo, std::string::npos) << r.relatorio;
-	size_t de = r.relatorio.find("encolhido de \"", modelo);
-	size_t fim_de = r.relatorio.find("\n", de);
-	size_t entrada = r.relatorio.find("entrada:        \"", fim_de);
+	EXPECT_EQ(r.relatorio.find(", encolhido de:\n", modelo),
+		  r.relatorio.find("\n", modelo) - std::strlen(", encolhido de:"))
+		<< r.relatorio;
+	size_t de = r.relatorio.find("\n    sorteada:       \"", modelo);
+	size_t fim_de = r.relatorio.find("\n", de + 1);
+	size_t entrada = r.relatorio.find("\n    entrada:        \"", fim_de);
 	ASSERT_NE(de, std::string::npos) << r.relatorio;
-	EXPECT_LT(r.relatorio.find("\n", entrada) - entrada, fim_de - de) << r.relatorio;
+	ASSERT_EQ(entrada, fim_de) << r.relatorio;
+	EXPECT_LT(r.relatorio.find("\n", entrada + 1) - entrada, fim_de - de) << r.relatorio;
 }

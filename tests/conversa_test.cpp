@@ -6,14 +6,7 @@
 
 #include "casos.h"
 #include "conversa.h"
-
-static std::string junta(const std::vector<std::string> &falhas)
-{
-	std::string r;
-	for (const std::string &f : falhas)
-		r += f + "\n";
-	return r;
-}
+#include "texto.h"
 
 static void conversa_com_todos(bool terminal)
 {
@@ -21,7 +14,7 @@ static void conversa_com_todos(bool terminal)
 		for (const dialogo &d : dialogos_de(p)) {
 			SCOPED_TRACE(p + ": " + d.nome + (terminal ? " (terminal)" : " (tubos)"));
 			std::vector<std::string> falhas = conversa(d, terminal);
-			EXPECT_TRUE(falhas.empty()) << junta(falhas);
+			EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 		}
 }
 

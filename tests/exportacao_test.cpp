@@ -102,12 +102,12 @@ static std::string comando(const std::string &linha, std::string *valor)
 	if (conhecidos.count(nome) == 0)
 		return "";
 	*valor = linha.substr(igual + 1);
-	if (!valor->empty() && (*valor)[0] == ' ')
-		valor->erase(0, 1);
 	return nome;
 }
 
-// Le o arquivo de casos pelas regras do VPL: um valor corre ate a linha de outro comando.
+// Le o arquivo de casos pelas regras do avaliador padrao do VPL, que o GIOTES tambem
+// aceita: a entrada de varias linhas vai ate um Output, Case ou Grade reduction; a saida,
+// ate um Input, Output, Case ou Grade reduction; o valor comeca logo depois do =.
 static std::vector<caso_vpl> le_casos_vpl(const std::string &texto)
 {
 	std::vector<caso_vpl> r;
@@ -117,28 +117,34 @@ static std::vector<caso_vpl> le_casos_vpl(const std::string &texto)
 		linhas.push_back(l);
 
 	std::string *aberto = nullptr;
+	bool aberta_e_entrada = false;
 	for (const std::string &l : linhas) {
 		std::string valor;
 		std::string nome = comando(l, &valor);
-		if (nome.empty()) {
-			if (aberto != nullptr)
-				*aberto += "\n" + l;
-			else
-				EXPECT_TRUE(l.empty() || l[0] == '#') << "linha solta: " << l;
+		bool fecha = nome == "case" || nome == "output" || nome == "gradereduction" ||
+			     (nome == "input" && !aberta_e_entrada);
+		if (aberto != nullptr && !fecha) {
+			*aberto += "\n" + l;
 			continue;
 		}
 		aberto = nullptr;
+		if (nome.empty()) {
+			EXPECT_TRUE(l.empty() || l[0] == '#') << "linha solta: " << l;
+			continue;
+		}
 		if (nome == "case") {
 			r.push_back(caso_vpl());
-			r.back().nome = valor;
+			r.back().nome = valor.substr(valor.find_first_not_of(' '));
 		} else if (r.empty()) {
 			ADD_FAILURE() << "comando antes do primeiro caso: " << l;
 		} else if (nome == "input") {
 			r.back().entrada = valor;
 			aberto = &r.back().entrada;
+			aberta_e_entrada = true;
 		} else if (nome == "output") {
 			r.back().saida = valor;
 			aberto = &r.back().saida;
+			aberta_e_entrada = false;
 		} else if (nome == "expectedexitcode") {
 			int n = std::stoi(valor);
 			r.back().confere_status = true;
@@ -193,8 +199,10 @@ TEST(exportacao, vpl_bate_com_as_tabelas)
 				EXPECT_TRUE(v.saida_exata);
 				EXPECT_EQ(v.saida, c.saida);
 			}
-			EXPECT_TRUE(v.confere_status);
-			EXPECT_TRUE(v.exige_os_dois);
+			// O status 0 vai sem codigo: o avaliador padrao daria o caso por certo so
+			// pelo status.
+			EXPECT_EQ(v.confere_status, c.status != 0);
+			EXPECT_EQ(v.exige_os_dois, c.status != 0);
 			EXPECT_EQ(v.codigo, c.status);
 		}
 		EXPECT_EQ(k, lidos.size());
@@ -330,7 +338,7 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 	}
 }
 
-// Os numeros dos pares como o README os lista: "08 a 11", "10, 11".
+// Os numeros dos pares como docs/exportacao.md os lista: "08 a 11", "10, 11".
 static std::string faixas(const std::vector<int> &numeros)
 {
 	auto dois = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
@@ -349,11 +357,11 @@ static std::string faixas(const std::vector<int> &numeros)
 	return r;
 }
 
-// Um juiz que compara arquivos so aceita os bytes destes programas: o README diz em que
+// Um juiz que compara arquivos so aceita os bytes destes programas: docs/exportacao.md diz em que
 // pares o aluno pode escolher outro jeito e estar certo.
-TEST(exportacao, readme_lista_os_pares_com_escolhas)
+TEST(exportacao, documentacao_lista_os_pares_com_escolhas)
 {
-	std::string readme = le_arquivo(std::string(PASTA_DO_PROJETO) + "/README.md");
+	std::string pagina = le_arquivo(std::string(PASTA_DO_PROJETO) + "/docs/exportacao.md");
 	for (const std::string &p : todos_os_programas) {
 		std::vector<int> com_escolha;
 		int numero = 0;
@@ -368,7 +376,7 @@ TEST(exportacao, readme_lista_os_pares_com_escolhas)
 		std::string lista = faixas(com_escolha);
 		// O paragrafo quebra linhas: cada sequencia de brancos conta como um espaco.
 		std::string texto;
-		for (char c : readme)
+		for (char c : pagina)
 			if (c != ' ' && c != '\n')
 				texto += c;
 			else if (texto.empty() || texto.back() != ' ')

@@ -13,8 +13,9 @@
 #include "processo.h"
 #include "casos.h"
 
-// Um programa mal comportado nao pode segurar a suite.
-constexpr int limite_falha_ms = 60000;
+// Um programa mal comportado nao pode segurar a suite; uma linha enorme numa maquina tomada
+// por outros leva bem mais que numa parada, e isto so pega quem travou.
+constexpr int limite_falha_ms = limite_padrao_ms;
 
 static void sem_sinal_nem_erro(const execucao &e)
 {

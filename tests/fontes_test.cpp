@@ -252,8 +252,11 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	ASSERT_TRUE(escreve_zip(moodle + "/submissoes.zip", do_moodle));
 	std::string ambiente = "XDG_CACHE_HOME='" + cache + "'";
 
+	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
 	resultado_confere a_mao =
-		roda_confere("--csv '" + raiz() + "/a_mao.csv'" + nomes, "", executaveis);
+		roda_confere(std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
+				     "--csv '" + raiz() + "/a_mao.csv'" + nomes,
+			     "", executaveis);
 	resultado_confere de_fontes =
 		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
@@ -520,6 +523,88 @@ TEST(fontes, fontes_hostis_nao_compilam_nem_vazam)
 	}
 }
 
+// Um aluno cujos nomes de arquivo o compilador leria como opcoes, ou com dois fontes para
+// o mesmo programa: os arquivos, o motivo que o relatorio da e o que so apareceria se o
+// compilador tivesse obedecido ao nome.
+struct nomes_hostis {
+	const char *aluno;
+	std::vector<std::pair<std::string, std::string>> arquivos; // nome, conteudo
+	const char *motivo;
+	const char *dano;
+};
+
+static const char *const programa_vazio = "int main() {}\n";
+// So compila errado se o nome @x.cpp fizer o g++ ler as opcoes de x.cpp.
+static const char *const programa_vigiado = "#ifdef OPCAO_DO_ALUNO\n#error OPCAO-DO-ALUNO\n"
+					    "#endif\nint main() {}\n";
+static const char *const montador_do_aluno = "#!/bin/sh\necho AS-DO-ALUNO >&2\nexit 1\n";
+
+static const nomes_hostis alunos_de_nomes_hostis[] = {
+	{"arroba",
+	 {{"maiusculas_simples.cpp", programa_vigiado},
+	  {"@x.cpp", ""},
+	  // Tem um main (na opcao), e nao e modulo de ninguem.
+	  {"x.cpp", "-DOPCAO_DO_ALUNO -DOUTRA=main()\n"}},
+	 "o nome \"@x.cpp\" começa por @",
+	 "OPCAO-DO-ALUNO"},
+	{"traco_b",
+	 {{"maiusculas_simples.cpp", programa_vazio},
+	  {"-B.cpp", ""},
+	  {".cpp/as", montador_do_aluno}},
+	 "o nome \"-B.cpp\" começa por -",
+	 "AS-DO-ALUNO"},
+	{"traco_o",
+	 {{"maiusculas_simples.cpp", programa_vazio}, {"-o.cpp", ""}},
+	 "o nome \"-o.cpp\" começa por -",
+	 "cannot open output file"},
+	{"pasta_com_traco",
+	 {{"-B/maiusculas_simples.cpp", programa_vazio}},
+	 "o nome \"-B/maiusculas_simples.cpp\" começa por -",
+	 "no input files"},
+	{"duas_caixas",
+	 {{"Maiusculas_simples.cpp", programa_vazio}, {"maiusculas_simples.cpp", programa_vazio}},
+	 "dois fontes para o mesmo programa: \"Maiusculas_simples.cpp\" e "
+	 "\"maiusculas_simples.cpp\"",
+	 "passou"},
+	{"duas_linguas",
+	 {{"maiusculas_simples.c", programa_vazio}, {"MAIUSCULAS_SIMPLES.CPP", programa_vazio}},
+	 "dois fontes para o mesmo programa: \"MAIUSCULAS_SIMPLES.CPP\" e "
+	 "\"maiusculas_simples.c\"",
+	 "passou"},
+};
+
+// Nenhum nome de arquivo vira opcao do compilador: o programa nao compila, e o relatorio
+// diz por que e o que fazer; dois fontes de um programa sao um erro que nomeia os dois.
+TEST(fontes, nomes_que_seriam_opcoes_ou_repetidos_sao_recusados)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("turma_de_nomes");
+	std::string cache = pasta_nova("cache_de_nomes");
+	std::string alunos;
+	for (const nomes_hostis &a : alunos_de_nomes_hostis) {
+		std::string pasta = turma + "/" + a.aluno;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		for (const auto &[nome, conteudo] : a.arquivos) {
+			size_t barra = nome.rfind('/');
+			if (barra != std::string::npos)
+				mkdir((pasta + "/" + nome.substr(0, barra)).c_str(), 0755);
+			escreve(pasta + "/" + nome, conteudo,
+				conteudo.rfind("#!", 0) == 0 ? 0755 : 0644);
+		}
+		alunos += std::string(" ") + a.aluno;
+	}
+	resultado_confere r = roda_confere(alunos, "XDG_CACHE_HOME='" + cache + "'", turma);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	for (const nomes_hostis &a : alunos_de_nomes_hostis) {
+		SCOPED_TRACE(a.aluno);
+		std::string dele = trecho_de(r.relatorio, a.aluno);
+		EXPECT_NE(dele.find("maiusculas_simples: NÃO COMPILOU"), std::string::npos) << dele;
+		EXPECT_NE(dele.find(a.motivo), std::string::npos) << dele;
+		EXPECT_EQ(dele.find(a.dano), std::string::npos) << dele;
+	}
+	EXPECT_EQ(r.relatorio.find("AS-DO-ALUNO"), std::string::npos) << r.relatorio;
+}
+
 // As faltas que so o fonte mostra: a leitura que escreve alem do vetor, pelo sanitizador,
 // com a linha do getline; o vetor lido sem valor inicial, pelas construcoes com as
 // variaveis postas a zero e a um padrao, com a linha se o valgrind existe.
@@ -568,6 +653,62 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 				   (l.find("  falharam: ") == 0 &&
 				    l.find("memória e valores definidos") != std::string::npos);
 	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
+}
+
+// Um maiusculas_simples certo que gasta, a cada execucao, 1,5 s de CPU em tres threads.
+static const char *const simples_que_gasta_cpu = R"(#include <ctime>
+#include <iostream>
+#include <thread>
+
+static void gasta()
+{
+	timespec t{};
+	do
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	while (t.tv_sec * 1000 + t.tv_nsec / 1000000 < 500);
+}
+
+int main()
+{
+	std::thread a(gasta), b(gasta);
+	gasta();
+	a.join();
+	b.join();
+	char nome[10] = {};
+	std::cout << "Digite 10 caracteres e, ENTER :";
+	for (int i = 0; i < 10; i++)
+		std::cin >> nome[i];
+	std::cout << "Os caracteres resultantes foram: ";
+	for (int i = 0; i < 10; i++)
+		std::cout << static_cast<char>(nome[i] >= 'a' && nome[i] <= 'z' ? nome[i] - 32 : nome[i]);
+	std::cout << std::endl;
+	return 0;
+}
+)";
+
+// O tempo de um programa e dele em todas as suas construcoes: gasto nos casos e nos
+// sorteios, as construcoes com sanitizador e com as variaveis postas a zero nao rodam.
+TEST(fontes, orcamento_do_programa_vale_para_todas_as_construcoes)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("gastao");
+	std::string cache = pasta_nova("cache_do_gastao");
+	escreve(pasta + "/maiusculas_simples.cpp", simples_que_gasta_cpu, 0644);
+	std::string json = pasta_nova("json_do_gastao") + "/r.json";
+	resultado_confere r = roda_confere("--json '" + json + "' '" + pasta + "'",
+					   "XDG_CACHE_HOME='" + cache + "'");
+	// Numa maquina tao ocupada que as execucoes passam do limite, o programa e cortado antes
+	// de gastar o orcamento: aqui nao se julga.
+	if (r.relatorio.find("não terminou em") != std::string::npos)
+		GTEST_SKIP() << "a maquina esta ocupada demais: " << r.relatorio;
+	// Rodou de verdade e gastou o seu tempo.
+	ASSERT_NE(r.relatorio.find("o programa já gastou 60 s"), std::string::npos) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("do fonte: as construções a mais não rodaram: o programa já "
+				   "gastou 60 s nesta conferência"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(r.relatorio.find("falta que só o fonte mostra"), std::string::npos)
+		<< r.relatorio;
 }
 
 // Os nomes de uma pasta, fora . e ..
@@ -661,5 +802,104 @@ TEST(fontes, zips_hostis_sao_recusados)
 		EXPECT_EQ(nomes_em(pasta).size(), 4u);
 		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
 		unlink((pasta + "/turma.zip").c_str());
+	}
+}
+
+// O zip de um aluno que traz a pasta do Moodle de outro: recusado, com o motivo, e os
+// fontes do outro nao passam por dele; o zip que traz a sua propria pasta vale.
+TEST(fontes, zip_do_aluno_com_a_entrega_de_outro_e_recusado)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("moodle_com_zip_alheio");
+	std::string cache = pasta_nova("cache_do_zip_alheio");
+	std::string fonte = le(do_projeto("minusculas_linha/main.cpp"));
+	std::string ana = turma + "/Ana_11_assignsubmission_file";
+	std::string rui = turma + "/Rui_22_assignsubmission_file";
+	ASSERT_EQ(mkdir(ana.c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(rui.c_str(), 0755), 0);
+	for (const auto &[pasta, dentro] :
+	     {std::make_pair(ana + "/ana.zip", std::string("Beto_33_assignsubmission_file/")),
+	      std::make_pair(rui + "/rui.zip", std::string("Rui_22_assignsubmission_file/"))}) {
+		std::vector<entrada_de_zip> entradas = {{dentro + "minusculas_linha.cpp", fonte}};
+		for (const char *m : modulos_do_projeto)
+			entradas.push_back({dentro + base(m), le(do_projeto(m))});
+		ASSERT_TRUE(escreve_zip(pasta, entradas));
+	}
+	resultado_confere r = roda_confere("'" + turma + "'", "XDG_CACHE_HOME='" + cache + "'");
+	std::string dela = trecho_de(r.relatorio, "Ana");
+	EXPECT_NE(dela.find("o arquivo \"ana.zip\" foi recusado: traz "
+			    "\"Beto_33_assignsubmission_file\", que tem o nome de uma entrega do "
+			    "Moodle de outro aluno (\"Beto\")"),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_EQ(dela.find("minusculas_linha: passou"), std::string::npos) << dela;
+	EXPECT_NE(trecho_de(r.relatorio, "Rui").find("minusculas_linha: passou"), std::string::npos)
+		<< r.relatorio;
+}
+
+// Um documento no alto da turma (um LEIAME.txt ao lado das pastas, no zip ou na pasta do
+// Moodle) e uma pasta que nao e de entrega ficam de fora com um aviso, e a turma segue.
+struct turma_com_soltos {
+	const char *nome;
+	std::vector<entrada_de_zip> entradas; // PROGRAMA e um maiusculas_simples certo
+	bool zip;                             // num zip, ou desempacotada numa pasta
+	std::vector<std::string> alunos;      // os trechos do relatorio, depois de "== TURMA"
+	std::vector<std::string> avisos;      // depois de "Ignorado: TURMA"
+};
+
+TEST(fontes, arquivos_soltos_no_alto_da_turma)
+{
+	PULA_SEM_ISOLAMENTO();
+	const std::string programa = le(std::string(PASTA_DOS_ALUNOS) + "/aluno_simples_zero");
+	const std::string ana = "Ana_1234567_assignsubmission_file/maiusculas_simples";
+	const turma_com_soltos casos[] = {
+		{"zip com uma pasta por aluno",
+		 {{"turma/ana/maiusculas_simples", programa},
+		  {"turma/bia/maiusculas_simples", programa},
+		  {"turma/LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {"/turma/ana", "/turma/bia"},
+		 {"/turma/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+		{"pasta do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}, {"notas/antigas.csv", "1,2\n"}},
+		 false,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip",
+		  "/notas: não tem o nome de uma entrega do Moodle"}},
+		{"zip do Moodle",
+		 {{ana, programa}, {"LEIAME.txt", "leia-me\n"}},
+		 true,
+		 {},
+		 {"/LEIAME.txt: não é uma pasta de aluno nem um zip"}},
+	};
+	for (const turma_com_soltos &c : casos) {
+		SCOPED_TRACE(c.nome);
+		std::string pasta = pasta_nova("soltos");
+		std::string turma = pasta + "/turma.zip";
+		if (c.zip) {
+			ASSERT_TRUE(escreve_zip(turma, c.entradas));
+		} else {
+			turma = pasta + "/turma";
+			for (const entrada_de_zip &e : c.entradas) {
+				std::string caminho = turma + "/" + e.nome;
+				std::string comando =
+					"mkdir -p '" + caminho.substr(0, caminho.rfind('/')) + "'";
+				ASSERT_EQ(std::system(comando.c_str()), 0);
+				escreve(caminho, e.conteudo, 0755);
+			}
+		}
+		std::string erro;
+		resultado_confere r = roda_confere("'" + turma + "'", "", "", &erro);
+		EXPECT_EQ(r.status, 0) << r.relatorio << erro;
+		EXPECT_EQ(erro, "");
+		for (const std::string &a : c.alunos)
+			EXPECT_NE(r.relatorio.find("\n== " + turma + a + "\n"), std::string::npos)
+				<< r.relatorio;
+		for (const std::string &a : c.avisos)
+			EXPECT_NE(r.relatorio.find("Ignorado: " + turma + a + "\n"),
+				  std::string::npos)
+				<< r.relatorio;
+		EXPECT_NE(r.relatorio.find(": passou (1 de 1 programas)"), std::string::npos)
+			<< r.relatorio;
 	}
 }

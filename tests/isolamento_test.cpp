@@ -343,18 +343,13 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 		{"pids", HOSTIL_PIDS,
 		 [&](const std::string &p) {
 			 escreve(p + "/pid_de_fora", std::to_string(getpid()) + "\n", 0644);
-			 // Uma pasta com sanitizador ganha o /proc do seu espaco de processos; sem
-			 // cgroup, nem roda.
-			 if (m.cgroup)
-				 escreve(p + "/marca", "#!/bin/sh\n# AddressSanitizer\n");
+			 // O nome de um sanitizador num arquivo ao lado nao da /proc a ninguem.
+			 escreve(p + "/marca", "#!/bin/sh\n# AddressSanitizer\n");
 		 },
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find("VISTO"), std::string::npos) << c.relatorio;
-			 // Sem sanitizador, nem ha /proc; com ele, so o do seu espaco de processos.
-			 long eu = numero_apos(c.relatorio, "self");
-			 EXPECT_LE(eu, 10) << c.relatorio;
-			 if (m.cgroup)
-				 EXPECT_GT(eu, 0) << c.relatorio;
+			 // Um programa entregue nunca tem /proc.
+			 EXPECT_EQ(numero_apos(c.relatorio, "self"), -1) << c.relatorio;
 			 EXPECT_LE(numero_apos(c.relatorio, "visiveis"), 4) << c.relatorio;
 			 EXPECT_NE(c.relatorio.find("visiveis"), std::string::npos) << c.relatorio;
 		 }},
@@ -364,6 +359,65 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 			 EXPECT_EQ(c.relatorio.find("VISTO"), std::string::npos) << c.relatorio;
 		 },
 		 true},
+		// O rascunho fechado no fim de cada execucao: a seguinte o acha vazio, e o
+		// programa que se tranca fora do proprio rascunho nao culpa o isolamento.
+		{"rascunho_0100", HOSTIL_FECHA_RASCUNHO,
+		 [&](const std::string &p) {
+			 copia(PROGRAMA_LIMPO, p + "/correto");
+			 escreve(p + "/modo", "0100\n", 0644);
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("VISTO resto"), std::string::npos)
+				 << c.relatorio;
+		 },
+		 true},
+		{"rascunho_0", HOSTIL_FECHA_RASCUNHO,
+		 [&](const std::string &p) {
+			 copia(PROGRAMA_LIMPO, p + "/correto");
+			 escreve(p + "/modo", "0\n", 0644);
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("o isolamento falhou"), std::string::npos)
+				 << c.relatorio;
+		 },
+		 true},
+		// Um executavel comum com o nome de um sanitizador no meio: recusado, com o
+		// motivo; um script com ele roda, e sem /proc.
+		{"proc_por_texto", HOSTIL_PROC_POR_TEXTO, nullptr,
+		 [&](const contexto &c) {
+			 EXPECT_EQ(c.relatorio.find("VISTO /proc"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_EQ(c.relatorio.find("VISTO mountinfo"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_NE(c.relatorio.find("maiusculas_simples: FALHOU: o arquivo "
+						    "\"maiusculas_simples\" traz o runtime de um "
+						    "sanitizador"),
+				   std::string::npos)
+				 << c.relatorio;
+		 }},
+		{"proc_por_script", "",
+		 [&](const std::string &p) {
+			 escreve(p + "/maiusculas_simples",
+				 "#!/bin/sh\n# AddressSanitizer LeakSanitizer\necho "
+				 "rodou-o-script\n"
+				 "test -e /proc/self && echo VISTO-proc\n"
+				 "grep aluno /proc/self/mountinfo | sed 's/^/VISTO-mountinfo /'\n"
+				 "exit 3\n");
+		 },
+		 [&](const contexto &c) {
+			 EXPECT_NE(c.relatorio.find("rodou-o-script"), std::string::npos)
+				 << c.relatorio;
+			 EXPECT_EQ(c.relatorio.find("VISTO-"), std::string::npos) << c.relatorio;
+		 }},
+		// Sockets so de casa, e nenhuma memoria secreta.
+		{"chamadas_novas", HOSTIL_CHAMADAS_NOVAS, nullptr,
+		 [&](const contexto &c) {
+			 EXPECT_NE(c.relatorio.find("rodou unix 0"), std::string::npos)
+				 << c.relatorio;
+			 for (const char *visto : {"VISTO socket", "VISTO memfd_secret"})
+				 EXPECT_EQ(c.relatorio.find(visto), std::string::npos)
+					 << c.relatorio;
+		 }},
 		{"nome_forjado", "", nullptr,
 		 [&](const contexto &c) {
 			 EXPECT_EQ(c.relatorio.find('\x1b'), std::string::npos);
@@ -414,6 +468,52 @@ TEST_P(promessas, nenhum_hostil_alcanca_o_que_foi_prometido)
 	syscall(SYS_keyctl, KEYCTL_INVALIDATE, ch.usuario);
 }
 
+// O pid de cada execucao, pelo porteiro da pasta dada.
+static std::vector<long> pids_das_execucoes(const std::string &pasta, int vezes)
+{
+	configuracao c = configuracao_da_suite();
+	c.pasta = pasta;
+	c.sufixo = "";
+	c.lancador = "";
+	c.windows = false;
+	c.isolado = true;
+	configuracao antes = configuracao_atual();
+	std::vector<long> r;
+	if (!usa_pasta_do_aluno(c).empty())
+		return r;
+	for (int i = 0; i < vezes; i++)
+		r.push_back(numero_apos(executa("maiusculas_simples", "").saida, "pid"));
+	larga_pasta_do_aluno();
+	usa_configuracao(antes);
+	return r;
+}
+
+// As execucoes de uma pasta dividem o espaco de processos do seu porteiro: o pid conta as
+// execucoes dela que vieram antes, e so elas. Uma pasta nova tem um porteiro novo, e o seu
+// primeiro pid e o mesmo de qualquer outra: nada diz quantas pastas ou execucoes de outros
+// alunos vieram antes.
+TEST_P(promessas, o_pid_conta_so_as_execucoes_da_propria_pasta)
+{
+	const modo &m = GetParam();
+	if (!m.cgroup)
+		setenv("CONFERE_SEM_CGROUP", "1", 1);
+	std::vector<std::string> pastas;
+	for (const char *nome : {"pids_de_ana", "pids_de_bia"}) {
+		pastas.push_back(pasta_nova(std::string(nome) + "_" + m.nome));
+		copia(HOSTIL_CONTA_PIDS, pastas.back() + "/maiusculas_simples");
+	}
+	constexpr int vezes = 3;
+	std::vector<long> ana = pids_das_execucoes(pastas[0], vezes);
+	std::vector<long> bia = pids_das_execucoes(pastas[1], 1);
+	unsetenv("CONFERE_SEM_CGROUP");
+	ASSERT_EQ(ana.size(), static_cast<size_t>(vezes));
+	ASSERT_EQ(bia.size(), 1U);
+	EXPECT_GT(ana[0], 0) << "o programa nao rodou";
+	for (int i = 1; i < vezes; i++)
+		EXPECT_GT(ana[static_cast<size_t>(i)], ana[static_cast<size_t>(i - 1)]);
+	EXPECT_EQ(bia[0], ana[0]);
+}
+
 // Uma turma inteira em que cada programa e os seus filhos tomam toda a memoria que podem:
 // o confere termina, a maquina segue com memoria livre, e um processo de fora, que o
 // nucleo mataria primeiro se a memoria da maquina acabasse, segue vivo.
@@ -455,39 +555,21 @@ TEST_P(promessas, turma_que_toma_a_memoria_nao_derruba_a_maquina)
 	waitpid(vitima, &estado, 0);
 }
 
-// Um programa correto construido com -fsanitize=address,undefined passa isolado: o ASan
-// reserva terabytes de memoria virtual, e so o cgroup, que conta a que ele toca, o deixa
-// rodar com a memoria limitada.
-TEST(isolamento, programa_com_sanitizador_passa_isolado)
+// Um programa correto construido com -fsanitize=address,undefined, entregue pronto: isolado,
+// ele rodaria sem /proc, de que o sanitizador precisa, e e recusado com o motivo, com ou
+// sem cgroup. So as construcoes com sanitizador do proprio confere ganham um /proc.
+TEST_P(promessas, executavel_entregue_com_sanitizador_e_recusado)
 {
-	PULA_SEM_ISOLAMENTO();
-	if (!memoria_contada_num_cgroup())
-		GTEST_SKIP() << "sem cgroup de memoria, so o RLIMIT_AS limitaria a memoria, e o "
-				"ASan nao roda sob ele";
 	if (std::string(PROGRAMA_SANITIZADO).empty())
 		GTEST_SKIP()
 			<< "este compilador nao liga programas com -fsanitize=address,undefined";
-	std::string pasta = pasta_nova("sanitizado");
+	std::string pasta = pasta_nova(std::string("sanitizado_") + GetParam().nome);
 	copia(PROGRAMA_SANITIZADO, pasta + "/maiusculas_simples");
-	resultado_confere r = roda_confere(pasta);
-	EXPECT_EQ(r.status, 0) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("sanitizado: passou (1 de 1 programas)"), std::string::npos)
-		<< r.relatorio;
-}
-
-// Sem cgroup, so o RLIMIT_AS limitaria a memoria, e um programa com sanitizador morreria
-// sob ele sem dizer por que: o isolamento recusa, e diz.
-TEST(isolamento, programa_com_sanitizador_sem_cgroup_e_recusado)
-{
-	PULA_SEM_ISOLAMENTO();
-	if (std::string(PROGRAMA_SANITIZADO).empty())
-		GTEST_SKIP()
-			<< "este compilador nao liga programas com -fsanitize=address,undefined";
-	std::string pasta = pasta_nova("sanitizado_sem_cgroup");
-	copia(PROGRAMA_SANITIZADO, pasta + "/maiusculas_simples");
-	resultado_confere r = roda_confere(pasta, "CONFERE_SEM_CGROUP=1");
+	resultado_confere r = roda_confere(pasta, GetParam().ambiente);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_NE(r.relatorio.find("ele tem sanitizador, e sem cgroup a sua memoria nao se limita"),
+	EXPECT_NE(r.relatorio.find("maiusculas_simples: FALHOU: o arquivo \"maiusculas_simples\" "
+				   "traz o runtime de um sanitizador (-fsanitize): isolado, um "
+				   "executável entregue roda sem /proc"),
 		  std::string::npos)
 		<< r.relatorio;
 }
@@ -499,7 +581,7 @@ TEST(isolamento, grupos_suplementares_ficam_de_fora)
 	PULA_SEM_ISOLAMENTO();
 	if (geteuid() != 0)
 		GTEST_SKIP() << "so o root larga os grupos suplementares; o professor comum os "
-				"mantem, como o README diz";
+				"mantem, como docs/isolamento.md diz";
 	constexpr gid_t grupo = 4242;
 	std::string aluno = pasta_nova("grupos_aluno");
 	copia(HOSTIL_GRUPOS, aluno + "/grupos");
@@ -634,6 +716,35 @@ TEST(isolamento, copia_da_pasta_do_aluno)
 	struct stat st;
 	ASSERT_EQ(stat(c.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07, 0U) << "a copia nao e de todos";
+	// A copia e a pasta de saida (do nobody, se quem confere e root) ficam numa pasta 0700
+	// de quem confere: outro processo da maquina, mesmo como nobody, nao le a copia nem
+	// troca um programa compilado.
+	std::string saida = prepara_pasta_de_saida(&erro);
+	ASSERT_FALSE(saida.empty()) << erro;
+	for (const std::string &x : {c, saida}) {
+		SCOPED_TRACE(x);
+		std::string pai = x.substr(0, x.rfind('/'));
+		ASSERT_EQ(stat(pai.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0700U);
+		EXPECT_EQ(st.st_uid, geteuid());
+	}
+	if (geteuid() == 0) {
+		pid_t outro = fork();
+		if (outro == 0) {
+			if (setresgid(65534, 65534, 65534) != 0 ||
+			    setresuid(65534, 65534, 65534) != 0)
+				_exit(2);
+			bool leu = open((c + "/texto").c_str(), O_RDONLY) != -1;
+			bool escreveu =
+				open((saida + "/programa").c_str(), O_WRONLY | O_CREAT, 0755) != -1;
+			_exit(leu || escreveu ? 1 : 0);
+		}
+		int estado = 0;
+		waitpid(outro, &estado, 0);
+		EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+			<< "um processo de fora, como nobody, alcancou a copia ou a pasta de saida";
+	}
+	descarta_pasta_do_aluno(saida);
 	descarta_pasta_do_aluno(c);
 	EXPECT_FALSE(existe(c));
 

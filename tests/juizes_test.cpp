@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -172,30 +173,69 @@ static int quantos_reprovados(const std::vector<veredito> &v)
 // ---------------------------------------------------------------------------------------
 // BOCA
 
-// A maquina do BOCA, de mentira: o safeexec roda o comando com a entrada, a saida, o tempo
-// de CPU e o tamanho de arquivo pedidos, sem trocar de usuario nem prender o programa na
-// pasta, e sai como o de verdade; o file da todo programa por estatico.
+// Um programa de um juiz construido do fonte que ele publica, dado por uma variavel do
+// ambiente; vazio se nao foi dado. O fonte de nenhum juiz vai no projeto.
+static std::string juiz_do_ambiente(const char *variavel)
+{
+	const char *v = std::getenv(variavel);
+	if (v == nullptr || *v == '\0' || access(v, X_OK) != 0)
+		return "";
+	return v;
+}
+
+// O safeexec do BOCA, construido do tools/safeexec.c dele, roda o programa como o usuario
+// bocajail e prende o run na pasta do caso: so como root, e com esse usuario, que nenhum
+// outro processo da maquina usa, porque ele mata os processos do usuario ao terminar.
+static std::string safeexec_de_verdade()
+{
+	std::string s = juiz_do_ambiente("JUIZES_SAFEEXEC");
+	if (s.empty() || geteuid() != 0 || roda("id -u bocajail >/dev/null 2>&1").status != 0)
+		return "";
+	return s;
+}
+
+// A maquina do BOCA: o safeexec de verdade, se foi dado, e o file do sistema; senao, um
+// safeexec que le as opcoes com o getopt como o de verdade (as do comando tambem, e uma
+// desconhecida e o status 5) e roda o comando pelo caminho, sem PATH, com a entrada, a
+// saida, o tempo de CPU e o tamanho de arquivo pedidos, mas sem trocar de usuario nem
+// prender o programa na pasta; e um file que da todo programa por estatico.
 static std::string maquina_do_boca()
 {
 	static std::string p;
 	if (!p.empty())
 		return p;
 	p = pasta_nova("maquina_do_boca");
+	std::string real = safeexec_de_verdade();
+	if (!real.empty() && roda("command -v file >/dev/null 2>&1").status == 0) {
+		// Um de cada vez: cada um mata, ao sair, os processos do usuario que vieram depois.
+		escreve(p + "/safeexec",
+			"#!/bin/sh\nexec flock /tmp/juizes-safeexec.trava " + aspas(real) +
+				" \"$@\"\n",
+			0755);
+		return p;
+	}
 	escreve(p + "/safeexec",
 		"#!/bin/sh\n"
 		"entrada=/dev/null saida=/dev/null erro=/dev/null tempo=5 arquivo=0 pasta=.\n"
-		"while getopts 'qKasr:c:d:m:f:F:t:T:u:n:i:o:e:C:R:G:U:p:' o; do\n"
-		"\tcase $o in\n"
-		"\ti) entrada=$OPTARG ;;\n"
-		"\to) saida=$OPTARG ;;\n"
-		"\te) erro=$OPTARG ;;\n"
-		"\tt) tempo=$OPTARG ;;\n"
-		"\tf) arquivo=$OPTARG ;;\n"
-		"\tC) pasta=$OPTARG ;;\n"
+		"opcoes=$(getopt -o 'qKar:c:d:m:f:F:t:T:u:n:i:o:e:C:R:G:U:p:s' -- \"$@\") || exit "
+		"5\n"
+		"eval set -- \"$opcoes\"\n"
+		"while [ \"$1\" != -- ]; do\n"
+		"\tcase $1 in\n"
+		"\t-i) entrada=$2 ;;\n"
+		"\t-o) saida=$2 ;;\n"
+		"\t-e) erro=$2 ;;\n"
+		"\t-t) tempo=${2%%.*} ;;\n"
+		"\t-f) arquivo=$2 ;;\n"
+		"\t-C) pasta=$2 ;;\n"
 		"\tesac\n"
+		"\tcase $1 in -[qKas]) shift ;; *) shift 2 ;; esac\n"
 		"done\n"
-		"shift $((OPTIND - 1))\n"
+		"shift\n"
+		"[ $# -gt 0 ] || exit 5\n"
 		"cd \"$pasta\" || exit 4\n"
+		"case $1 in */*) ;; *) echo \"safeexec: unable to exec $1\" >&2; exit 6 ;; esac\n"
+		"[ -x \"$1\" ] || { echo \"safeexec: unable to exec $1\" >&2; exit 6; }\n"
 		"[ \"$arquivo\" -gt 0 ] && ulimit -f $((arquivo * 2))\n"
 		"timeout -s KILL $((tempo + 1)) \"$@\" <\"$entrada\" >\"$saida\" 2>\"$erro\"\n"
 		"s=$?\n"
@@ -538,15 +578,17 @@ static bool texto_do_formato(const std::string &bytes)
 
 TEST(kattis, pacote_tem_a_estrutura_do_formato)
 {
-	const std::regex nome_valido("[a-zA-Z0-9][a-zA-Z0-9_.-]{0,253}[a-zA-Z0-9]");
-	const std::set<std::string> chaves = {
-		"name", "source", "validation", "validator_flags", "limits", "limits.time_limit"};
+	// Os nomes que o verifyproblem aceita; o .timelimit, do DOMjudge, so na raiz.
+	const std::regex nome_valido("[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}");
+	const std::set<std::string> chaves = {"name", "source", "validation", "validator_flags"};
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
-		std::string zip = exportado("kattis/" + p + ".zip");
+		std::string zip = exportado("kattis/" + nome_curto_kattis(p) + ".zip");
 		std::vector<std::string> arquivos = arquivos_do_zip(zip);
 		std::string pacote = extrai(zip);
 
+		// O formato legado nao tem limite de tempo no problem.yaml: o DOMjudge o le do
+		// .timelimit.
 		std::map<std::string, std::string> yaml =
 			le_problem_yaml(le_arquivo(pacote + "/problem.yaml"));
 		for (const auto &kv : yaml)
@@ -554,16 +596,21 @@ TEST(kattis, pacote_tem_a_estrutura_do_formato)
 		EXPECT_FALSE(yaml["name"].empty());
 		EXPECT_EQ(yaml["validation"], "default");
 		EXPECT_EQ(yaml["validator_flags"], "case_sensitive space_change_sensitive");
-		EXPECT_TRUE(std::regex_match(yaml["limits.time_limit"], std::regex("[0-9]+")))
-			<< yaml["limits.time_limit"];
+		EXPECT_TRUE(std::regex_match(le_arquivo(pacote + "/.timelimit"),
+					     std::regex("[1-9][0-9]*\n")));
+		EXPECT_TRUE(existe(pacote + "/input_validators/valida_entrada.cpp"));
 
 		std::map<std::string, int> pares; // base do nome -> .in e .ans vistos
 		for (const std::string &a : arquivos) {
 			SCOPED_TRACE(a);
 			std::stringstream partes(a);
 			for (std::string parte; std::getline(partes, parte, '/');)
-				EXPECT_TRUE(std::regex_match(parte, nome_valido)) << parte;
-			EXPECT_TRUE(texto_do_formato(le_arquivo(pacote + "/" + a)));
+				EXPECT_TRUE(std::regex_match(parte, nome_valido) ||
+					    a == ".timelimit")
+					<< parte;
+			// Uma entrada que nao e texto do formato o verifyproblem so avisa.
+			if (a.size() < 3 || a.substr(a.size() - 3) != ".in")
+				EXPECT_TRUE(texto_do_formato(le_arquivo(pacote + "/" + a)));
 			if (!comeca(a, "data/"))
 				continue;
 			EXPECT_TRUE(comeca(a, "data/sample/") || comeca(a, "data/secret/"));
@@ -670,7 +717,7 @@ static std::vector<veredito> julga_no_kattis(const std::string &programa,
 					     const std::string &executavel)
 {
 	std::vector<veredito> r;
-	std::string zip = exportado("kattis/" + programa + ".zip");
+	std::string zip = exportado("kattis/" + nome_curto_kattis(programa) + ".zip");
 	std::string pacote = extrai(zip);
 	std::string opcoes =
 		le_problem_yaml(le_arquivo(pacote + "/problem.yaml"))["validator_flags"];
@@ -686,10 +733,80 @@ static std::vector<veredito> julga_no_kattis(const std::string &programa,
 		v.caso = a;
 		v.passou = s.status == 0 &&
 			   validador_padrao(le_arquivo(base + ".ans"), s.saida, opcoes);
+		// O default_validator do problemtools, se foi dado, julga tambem: 42 e aceito.
+		std::string real = juiz_do_ambiente("JUIZES_VALIDADOR_PADRAO");
+		if (!real.empty()) {
+			std::string saida = pasta_nova("validador") + "/saida";
+			escreve(saida, s.saida);
+			int aceito =
+				roda(aspas(real) + " " + aspas(base + ".in") + " " +
+				     aspas(base + ".ans") + " " + aspas(pasta_nova("opiniao")) +
+				     " " + opcoes + " <" + aspas(saida) + " >/dev/null 2>&1")
+					.status;
+			EXPECT_EQ(aceito == 42, v.passou) << "o validador padrao discorda: " << a;
+			v.passou = v.passou && aceito == 42;
+		}
 		v.motivo = "status " + std::to_string(s.status) + ", saida " + visivel(s.saida);
 		r.push_back(v);
 	}
 	return r;
+}
+
+// O verifyproblem atual do problemtools, se foi dado, aceita cada pacote sem erros nas
+// partes que o pacote leva, com a pasta do nome curto, como o Kattis a desempacota.
+TEST(kattis, verifyproblem_aceita_cada_pacote_sem_erros)
+{
+	std::string verifica = juiz_do_ambiente("JUIZES_VERIFYPROBLEM");
+	if (verifica.empty())
+		GTEST_SKIP() << "sem JUIZES_VERIFYPROBLEM, o verifyproblem nao rodou";
+	for (const std::string &p : todos_os_programas) {
+		SCOPED_TRACE(p);
+		std::string curto = nome_curto_kattis(p);
+		std::string pasta = pasta_nova("verifyproblem") + "/" + curto;
+		ASSERT_EQ(roda("mkdir " + aspas(pasta) + " && cd " + aspas(pasta) + " && " +
+			       PROGRAMA_CMAKE + " -E tar xf " +
+			       aspas(exportado("kattis/" + curto + ".zip")))
+				  .status,
+			  0);
+		rodada r = roda(aspas(verifica) + " " + aspas(pasta) +
+				" -p config data validators submissions 2>&1");
+		EXPECT_NE(r.saida.find(curto + " tested: 0 errors"), std::string::npos) << r.saida;
+	}
+}
+
+// O validador de entrada de cada pacote, compilado como o juiz o compila: aceita (42) cada
+// entrada do pacote e recusa (43) um byte que nenhuma entrada das tabelas usa e uma entrada
+// maior que todas.
+TEST(kattis, validador_de_entrada_aceita_as_entradas_e_recusa_o_resto)
+{
+	for (const std::string &p : todos_os_programas) {
+		SCOPED_TRACE(p);
+		std::string zip = exportado("kattis/" + nome_curto_kattis(p) + ".zip");
+		std::string pacote = extrai(zip);
+		std::string valida = pasta_nova("valida_" + p) + "/valida";
+		ASSERT_EQ(roda("g++ -O2 -o " + aspas(valida) + " " +
+			       aspas(pacote + "/input_validators/valida_entrada.cpp") + " 2>&1")
+				  .status,
+			  0);
+		for (const std::string &a : arquivos_do_zip(zip))
+			if (comeca(a, "data/") && a.substr(a.rfind('.')) == ".in")
+				EXPECT_EQ(roda(aspas(valida) + " <" + aspas(pacote + "/" + a) +
+					       " >/dev/null")
+						  .status,
+					  42)
+					<< a;
+		size_t maior = 0;
+		for (const caso &c : casos_de(p))
+			maior = std::max(maior, c.entrada.size());
+		std::string fora = pasta_nova("fora_" + p);
+		escreve(fora + "/byte", "\x7f\n");
+		escreve(fora + "/longa", std::string(maior + 1, 'a'));
+		for (const char *f : {"byte", "longa"})
+			EXPECT_EQ(roda(aspas(valida) + " <" + aspas(fora + "/" + f) + " >/dev/null")
+					  .status,
+				  43)
+				<< f;
+	}
 }
 
 TEST(kattis, reproduz_os_casos_com_o_validador_padrao)
@@ -789,7 +906,7 @@ TEST(classroom, arquivos_tem_o_formato_dos_corretores)
 			EXPECT_TRUE(std::regex_match(w["max-score"], std::regex("[0-9]+")));
 			// A saida vai entre colchetes: as pontas aparadas nunca sao da saida.
 			if (t["comparison"] == "exact")
-				EXPECT_EQ(t["output"], "[" + s.dentro[k].c.saida + "]");
+				EXPECT_EQ(t["output"], "[" + saida_no_boca(s.dentro[k].c) + "]");
 			ids += (ids.empty() ? "" : ",") + w["id"];
 		}
 		std::string workflow = le_arquivo(exportado("classroom/" + p + "/classroom.yml"));
@@ -832,6 +949,33 @@ TEST(classroom, reproduz_os_casos_nos_dois_corretores)
 		EXPECT_EQ(v.size(), 2 * seleciona(p, fora_do_classroom).dentro.size());
 		EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
 	}
+}
+
+// O setup do primeiro caso compila o fonte do aluno com os modulos que ficam ao lado dele,
+// como o confere: o programa do projeto, com o main no arquivo do nome do programa, liga e
+// passa; um fonte com outro main ao lado nao entra na ligacao.
+TEST(classroom, setup_compila_o_programa_com_os_modulos_ao_lado)
+{
+	PULA_SEM_NODE();
+	const std::string p = "maiusculas_simples";
+	std::string pasta = pasta_nova("setup_classroom");
+	std::string projeto = PASTA_DO_PROJETO;
+	ASSERT_EQ(std::system(("cp " + aspas(projeto + "/" + p + "/main.cpp") + " " +
+			       aspas(pasta + "/" + p + ".cpp") + " && cp " +
+			       aspas(projeto + "/letras/letras.cpp") + " " +
+			       aspas(projeto + "/letras/letras.h") + " " +
+			       aspas(projeto + "/saida/saida.cpp") + " " +
+			       aspas(projeto + "/saida/saida.h") + " " + aspas(pasta))
+				      .c_str()),
+		  0);
+	escreve(pasta + "/rascunho.cpp", "int main() { return 1; }\n");
+	nlohmann::json j = nlohmann::json::parse(
+		le_arquivo(exportado("classroom/" + p + "/autograding.json")));
+	rodada r = roda("cd " + aspas(pasta) + " && sh -c " +
+			aspas(j["tests"][0]["setup"].get<std::string>()) + " 2>&1");
+	ASSERT_EQ(r.status, 0) << r.saida;
+	std::vector<veredito> v = julga_no_classroom(p, pasta + "/" + p);
+	EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
 }
 
 // A expressao regular de um caso com escolhas, no node como o corretor a usa: a saida lida
@@ -1065,6 +1209,61 @@ TEST(coderunner, reproduz_os_casos_com_a_comparacao_exata)
 }
 
 // ---------------------------------------------------------------------------------------
+// VPL, pelos seus dois avaliadores
+
+// Os avaliadores que o VPL compila ao avaliar, construidos dos fontes que ele publica
+// (o vpl_evaluate.cpp, que vale quando o professor nao escolhe outro, e o giotes.cpp), dados
+// por variaveis do ambiente; os que nao foram dados ficam de fora.
+static std::vector<std::pair<std::string, std::string>> avaliadores_do_vpl()
+{
+	std::vector<std::pair<std::string, std::string>> r;
+	for (const char *v : {"JUIZES_VPL_PADRAO", "JUIZES_VPL_GIOTES"}) {
+		std::string a = juiz_do_ambiente(v);
+		if (!a.empty())
+			r.emplace_back(v, a);
+	}
+	return r;
+}
+
+// A nota que o avaliador da ao executavel, rodado como o script de avaliacao do VPL o
+// deixa: o avaliador como .vpl_tester e o programa como vpl_test, com os casos em
+// evaluate.cases, na pasta; o tempo da atividade e o que o arquivo de casos pede.
+static double nota_no_vpl(const std::string &avaliador, const std::string &programa,
+			  const std::string &executavel)
+{
+	static int vezes = 0;
+	std::string pasta = pasta_nova("vpl_" + std::to_string(++vezes));
+	std::string casos = le_arquivo(exportado("vpl/" + programa + ".cases"));
+	std::smatch tempo;
+	EXPECT_TRUE(std::regex_search(casos, tempo, std::regex("em pelo menos ([0-9]+) s")));
+	escreve(pasta + "/evaluate.cases", casos);
+	EXPECT_EQ(std::system(("cp " + aspas(avaliador) + " " + aspas(pasta + "/.vpl_tester") +
+			       " && cp " + aspas(executavel) + " " + aspas(pasta + "/vpl_test"))
+				      .c_str()),
+		  0);
+	rodada r = roda("cd " + aspas(pasta) + " && VPL_GRADEMIN=0 VPL_GRADEMAX=10 VPL_MAXTIME=" +
+			tempo.str(1) + " ./.vpl_tester 2>&1");
+	size_t k = r.saida.rfind("Grade :=>>");
+	EXPECT_NE(k, std::string::npos) << r.saida;
+	return k == std::string::npos ? -1 : std::atof(r.saida.c_str() + k + 10);
+}
+
+constexpr double nota_cheia_vpl = 10;
+
+TEST(vpl, os_dois_avaliadores_dao_nota_cheia_aos_programas_do_projeto)
+{
+	std::vector<std::pair<std::string, std::string>> avaliadores = avaliadores_do_vpl();
+	if (avaliadores.empty())
+		GTEST_SKIP() << "sem JUIZES_VPL_PADRAO nem JUIZES_VPL_GIOTES, os avaliadores do "
+				"VPL nao rodaram";
+	for (const auto &a : avaliadores)
+		for (const std::string &p : todos_os_programas) {
+			SCOPED_TRACE(a.first + " " + p);
+			EXPECT_EQ(nota_no_vpl(a.second, p, caminho_do_programa(p)), nota_cheia_vpl);
+		}
+}
+
+// ---------------------------------------------------------------------------------------
 // Todos os corretores
 
 // Um programa do projeto com o ultimo byte visivel da saida trocado por _, como um aluno
@@ -1090,6 +1289,8 @@ TEST(juizes, um_byte_errado_falha_em_cada_exportacao)
 		if (tem_node())
 			EXPECT_GT(quantos_reprovados(julga_no_classroom(p, errado)), 0)
 				<< "Classroom";
+		for (const auto &a : avaliadores_do_vpl())
+			EXPECT_LT(nota_no_vpl(a.second, p, errado), nota_cheia_vpl) << a.first;
 	}
 	if (!tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";
@@ -1125,11 +1326,11 @@ static const aluno_nos_juizes alunos_nos_juizes[] = {
 	 espera::passa},
 	{"ficha_resp_s", "ficha_pessoal_resp", espera::passa, espera::passa, espera::passa,
 	 espera::passa},
-	// Os casos do fim da entrada so vao para o BOCA, que ve o status.
-	{"por_letra_sem_fim", "maiusculas_por_letra", espera::falha, espera::passa, espera::passa,
+	// Os casos do fim da entrada vao para quem ve o status: o BOCA e o Classroom.
+	{"por_letra_sem_fim", "maiusculas_por_letra", espera::falha, espera::passa, espera::falha,
 	 espera::passa},
 	{"por_letra_sem_pedido", "maiusculas_por_letra", espera::falha, espera::passa,
-	 espera::passa, espera::passa},
+	 espera::falha, espera::passa},
 	// Os casos da resposta nao lida vao onde ha expressao regular.
 	{"ficha_rotulo_errado", "ficha_pessoal", espera::falha, espera::passa, espera::falha,
 	 espera::passa},
@@ -1155,6 +1356,90 @@ TEST(juizes, alunos_com_outras_escolhas_passam_e_os_errados_em_volta_delas_falha
 		if (tem_node())
 			confere_espera(a.classroom, julga_no_classroom(a.programa, executavel),
 				       "Classroom");
+	}
+	if (!tem_node())
+		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";
+}
+
+// Os programas de letras errados de um jeito que so um caso mostra: um limite de faixa
+// trocado por um (dentro: a letra da ponta fica de fora; fora: o vizinho entra), o que
+// nunca recusa e o que recusa com outro status. O que so aparece numa recusa (status 10)
+// nao chega ao Kattis nem ao CodeRunner, que tomam o status por erro; o status errado, so a
+// quem o confere.
+enum class falta { no_texto, na_recusa, no_status };
+
+struct programa_errado {
+	const char *programa;
+	const char *alvo; // em PASTA_DOS_ALUNOS; vazio para o do status
+	falta onde;
+};
+
+static const programa_errado programas_errados[] = {
+	{"maiusculas_simples", "limite_a_dentro", falta::no_texto},
+	{"maiusculas_simples", "limite_a_fora", falta::no_texto},
+	{"maiusculas_simples", "limite_z_dentro", falta::no_texto},
+	{"maiusculas_simples", "limite_z_fora", falta::no_texto},
+	{"minusculas_linha", "limite_A_dentro", falta::no_texto},
+	{"minusculas_linha", "limite_A_fora", falta::no_texto},
+	{"minusculas_linha", "limite_Z_dentro", falta::no_texto},
+	{"minusculas_linha", "limite_Z_fora", falta::no_texto},
+	{"maiusculas_por_letra", "limite_A_dentro", falta::no_texto},
+	{"maiusculas_por_letra", "limite_A_fora", falta::no_texto},
+	{"maiusculas_por_letra", "limite_Z_dentro", falta::no_texto},
+	{"maiusculas_por_letra", "limite_Z_fora", falta::no_texto},
+	{"maiusculas_por_letra", "limite_a_dentro", falta::no_texto},
+	{"maiusculas_por_letra", "limite_a_fora", falta::no_texto},
+	{"maiusculas_por_letra", "limite_z_dentro", falta::no_texto},
+	{"maiusculas_por_letra", "limite_z_fora", falta::no_texto},
+	{"maiusculas_por_letra", "limite_nunca_recusa", falta::no_texto},
+	{"maiusculas_validadas", "limite_A_dentro", falta::no_texto},
+	{"maiusculas_validadas", "limite_Z_dentro", falta::no_texto},
+	{"maiusculas_validadas", "limite_a_dentro", falta::no_texto},
+	{"maiusculas_validadas", "limite_z_dentro", falta::no_texto},
+	{"maiusculas_validadas", "limite_A_fora", falta::na_recusa},
+	{"maiusculas_validadas", "limite_Z_fora", falta::na_recusa},
+	{"maiusculas_validadas", "limite_a_fora", falta::na_recusa},
+	{"maiusculas_validadas", "limite_z_fora", falta::na_recusa},
+	{"maiusculas_validadas", "limite_nunca_recusa", falta::na_recusa},
+	{"maiusculas_validadas", "", falta::no_status},
+};
+
+// O programa do projeto que recusa com o status 1 no lugar do 10.
+static std::string programa_com_outro_status(const std::string &programa)
+{
+	std::string caminho = pasta_nova("status_" + programa) + "/" + programa;
+	escreve(caminho,
+		"#!/bin/sh\n" + aspas(caminho_do_programa(programa)) +
+			"\ns=$?\n[ $s -eq 10 ] && exit 1\nexit $s\n",
+		0755);
+	return caminho;
+}
+
+TEST(juizes, um_programa_de_letras_errado_falha_em_cada_exportacao_que_mostra_o_erro)
+{
+	for (const programa_errado &e : programas_errados) {
+		std::string executavel = *e.alvo == '\0' ? programa_com_outro_status(e.programa)
+							 : std::string(PASTA_DOS_ALUNOS) + "/" +
+								   e.alvo + "_" + e.programa;
+		SCOPED_TRACE(executavel);
+		bool ve_a_recusa = e.onde != falta::no_status;
+		EXPECT_GT(quantos_reprovados(julga_no_boca(e.programa, executavel)), 0) << "BOCA";
+		if (tem_node())
+			EXPECT_GT(quantos_reprovados(julga_no_classroom(e.programa, executavel)), 0)
+				<< "Classroom";
+		if (e.onde == falta::no_texto) {
+			EXPECT_GT(quantos_reprovados(julga_no_kattis(e.programa, executavel)), 0)
+				<< "Kattis";
+			EXPECT_GT(quantos_reprovados(julga_no_coderunner(e.programa, executavel)),
+				  0)
+				<< "CodeRunner";
+		}
+		// O avaliador padrao do VPL nao confere o status; o GIOTES confere.
+		for (const auto &a : avaliadores_do_vpl())
+			if (ve_a_recusa || a.first == "JUIZES_VPL_GIOTES")
+				EXPECT_LT(nota_no_vpl(a.second, e.programa, executavel),
+					  nota_cheia_vpl)
+					<< a.first;
 	}
 	if (!tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";

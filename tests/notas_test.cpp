@@ -2,6 +2,8 @@
 // seis programas, e a planilha com so a nota e o comentario mudados.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,65 @@ static std::string entre_aspas(const std::string &texto)
 	return r + "\"";
 }
 
+// A linha da tabela de pesos de docs/conferir-uma-turma.md que comeca pela celula dada.
+static std::string linha_da_tabela(const std::string &pagina, const std::string &celula)
+{
+	size_t inicio = pagina.find("\n| " + celula + " |");
+	if (inicio == std::string::npos)
+		return "";
+	inicio++;
+	return pagina.substr(inicio, pagina.find('\n', inicio) - inicio);
+}
+
+// Cada comportamento entre as virgulas da linha: "nome (peso)" ou "nome (peso, nota)".
+static int comportamentos_na_linha(const std::string &linha)
+{
+	int n = 0;
+	for (size_t k = linha.find(" ("); k != std::string::npos; k = linha.find(" (", k + 1))
+		n++;
+	return n;
+}
+
+// A tabela de pesos que o professor le tem de ser a que a nota usa: cada comportamento de
+// cada programa com o seu peso, se os espacos contam nele, e nenhum a mais.
+TEST(notas, tabela_de_pesos_da_documentacao_e_a_dos_casos)
+{
+	std::ifstream arquivo(std::string(PASTA_DO_PROJETO) + "/docs/conferir-uma-turma.md");
+	std::stringstream lido;
+	lido << arquivo.rdbuf();
+	const std::string pagina = lido.str();
+	ASSERT_FALSE(pagina.empty());
+	for (const std::string &p : todos_os_programas) {
+		SCOPED_TRACE(p);
+		std::string celula = "`" + p + "`";
+		if (p == "ficha_pessoal" || p == "ficha_pessoal_resp")
+			celula = "`ficha_pessoal`, `ficha_pessoal_resp`";
+		std::string linha = linha_da_tabela(pagina, celula);
+		ASSERT_FALSE(linha.empty());
+		std::vector<grupo> grupos = grupos_de(p);
+		for (const grupo &g : grupos) {
+			std::string peso = std::string(g.nome) + " (" + std::to_string(g.peso);
+			peso += g.espacos_contam ? ", espaços contam)" : "";
+			EXPECT_NE(linha.find(peso), std::string::npos) << peso;
+		}
+		EXPECT_EQ(comportamentos_na_linha(linha), static_cast<int>(grupos.size())) << linha;
+	}
+	const std::string todos = linha_da_tabela(pagina, "todos");
+	const std::string do_fonte = linha_da_tabela(pagina, "um programa compilado do fonte");
+	const std::vector<std::pair<std::string, int>> extras = {
+		{grupo_dos_rotulos, peso_dos_rotulos},
+		{grupo_das_conversas, peso_das_conversas},
+		{grupo_do_modelo, peso_do_modelo}};
+	for (const auto &[nome, peso] : extras)
+		EXPECT_NE(todos.find(nome + " (" + std::to_string(peso)), std::string::npos)
+			<< nome;
+	EXPECT_EQ(comportamentos_na_linha(todos), static_cast<int>(extras.size())) << todos;
+	EXPECT_NE(do_fonte.find(std::string(grupo_do_fonte) + " (" + std::to_string(peso_do_fonte)),
+		  std::string::npos)
+		<< do_fonte;
+	EXPECT_EQ(comportamentos_na_linha(do_fonte), 1) << do_fonte;
+}
+
 TEST(planilha, preenche_as_linhas_certas_e_deixa_o_resto_byte_a_byte)
 {
 	const size_t nota = 4;
@@ -184,6 +245,24 @@ TEST(planilha, preenche_as_linhas_certas_e_deixa_o_resto_byte_a_byte)
 		EXPECT_EQ(r.texto, p.cabeca + p.fim + ana + p.fim + p.linha_de_quem_nao_entregou +
 					   p.fim + bia + p.fim);
 	}
+}
+
+// Com o zip das devolutivas, o comentario aponta o arquivo antes de tudo: o Moodle corta o
+// fim dos comentarios longos.
+TEST(planilha, com_o_zip_o_comentario_aponta_o_arquivo)
+{
+	std::vector<resultado_aluno> alunos = turma();
+	std::vector<planilha_de_exemplo> todas = planilhas();
+	const planilha_de_exemplo &p = todas[0];
+	std::string original = p.cabeca + p.fim + p.linha_da_ana + p.fim;
+	planilha_preenchida sem = preenche_planilha(original, alunos, 10);
+	planilha_preenchida com = preenche_planilha(original, alunos, 10, true);
+	const std::string aponta =
+		"A devolutiva completa está no arquivo de feedback devolutiva.txt. ";
+	EXPECT_EQ(sem.texto.find(aponta), std::string::npos) << sem.texto;
+	EXPECT_NE(com.texto.find("\"" + aponta + devolutiva_curta(alunos[0], 100)),
+		  std::string::npos)
+		<< com.texto;
 }
 
 TEST(planilha, recusa_o_que_nao_e_a_planilha_do_moodle)

@@ -20,7 +20,7 @@ for p in maiusculas_simples maiusculas_por_letra maiusculas_validadas minusculas
 	sh "$(dirname "$0")/manual.sh" "$rascunho/$p.1"
 done
 doc=$rascunho/raiz/usr/share/doc/programas-console
-for f in README.md copyright changelog.gz; do
+for f in README.md docs/programas.md docs/conferir-uma-turma.md copyright changelog.gz; do
 	test -f "$doc/$f" || { echo "falta $doc/$f"; exit 1; }
 done
 casos=$rascunho/raiz/usr/share/programas-console/casos
@@ -28,7 +28,7 @@ for p in maiusculas_simples ficha_pessoal_resp; do
 	test -f "$casos/vpl/$p.cases" || { echo "falta o arquivo do VPL de $p"; exit 1; }
 	tar -tzf "$casos/pares.tar.gz" | grep -q "^pares/$p/01-exemplo.*\.in$" ||
 		{ echo "faltam os pares de $p"; exit 1; }
-	for f in boca/$p.zip kattis/$p.zip classroom/$p/autograding.json \
+	for f in boca/$p.zip "kattis/$(echo "$p" | tr -d _).zip" classroom/$p/autograding.json \
 		classroom/$p/classroom.yml coderunner/$p.xml; do
 		test -f "$casos/$f" || { echo "falta casos/$f"; exit 1; }
 	done

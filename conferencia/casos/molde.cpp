@@ -1,0 +1,453 @@
+// Moldes da saida: encaixe de uma saida num molde e a sua forma de expressao regular.
+#include "molde.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "processo.h"
+
+// Um numero escrito nunca passa disto; poupa o encaixe de tentar fins sem sentido.
+constexpr size_t maximo_numero = 64;
+
+pedaco texto(const std::string &bytes)
+{
+	return {tipo_de_pedaco::texto, bytes, ""};
+}
+
+pedaco byte_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::byte_livre, "", o_que};
+}
+
+pedaco resto_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::resto_livre, "", o_que};
+}
+
+pedaco inteiro_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::inteiro_livre, "", o_que};
+}
+
+pedaco decimal_livre(const char *o_que)
+{
+	return {tipo_de_pedaco::decimal_livre, "", o_que};
+}
+
+pedaco decimal(const std::string &escrito)
+{
+	return {tipo_de_pedaco::decimal, escrito, ""};
+}
+
+molde exato(const std::string &bytes)
+{
+	molde m;
+	m.formas.push_back({{texto(bytes)}, ""});
+	return m;
+}
+
+molde uniao(const molde &a, const molde &b)
+{
+	molde r = a;
+	for (const forma &f : b.formas)
+		r.formas.push_back(f);
+	r.status_livre = a.status_livre || b.status_livre;
+	return r;
+}
+
+static bool digito(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+static bool minuscula(char c)
+{
+	return c >= 'a' && c <= 'z';
+}
+
+// Um int como o << e o printf o escrevem: sem zeros a esquerda, sem sinal de mais.
+static bool inteiro_valido(const std::string &t)
+{
+	size_t k = t.size() > 0 && t[0] == '-' ? 1 : 0;
+	if (k == t.size() || (t[k] == '0' && t.size() > k + 1) || t == "-0")
+		return false;
+	for (size_t j = k; j < t.size(); j++)
+		if (!digito(t[j]))
+			return false;
+	long long v = std::strtoll(t.c_str(), nullptr, 10);
+	return t.size() <= 11 && v >= -2147483648LL && v <= 2147483647LL;
+}
+
+// Digitos a partir de k; devolve onde pararam.
+static size_t digitos(const std::string &t, size_t k)
+{
+	while (k < t.size() && digito(t[k]))
+		k++;
+	return k;
+}
+
+// Um float em notacao geral: infinito, NaN, plano ou com expoente de dois ou tres digitos.
+static bool decimal_valido(const std::string &t)
+{
+	size_t k = t.size() > 0 && t[0] == '-' ? 1 : 0;
+	std::string resto = t.substr(k);
+	if (resto == "inf" || resto == "nan")
+		return true;
+	size_t j = digitos(t, k);
+	if (j == k)
+		return false;
+	if (j < t.size() && t[j] == '.') {
+		size_t f = digitos(t, j + 1);
+		if (f == j + 1)
+			return false;
+		j = f;
+	}
+	if (j == t.size())
+		return true;
+	if (t[j] != 'e' || j + 1 >= t.size() || (t[j + 1] != '+' && t[j + 1] != '-'))
+		return false;
+	size_t e = digitos(t, j + 2);
+	return e == t.size() && (e - j - 2 == 2 || e - j - 2 == 3);
+}
+
+// O expoente de tres digitos com zero a frente vira o de dois: 1e-005 e 1e-05.
+static std::string expoente_de_dois(const std::string &t)
+{
+	size_t e = t.find('e');
+	if (e == std::string::npos || t.size() - e != 5 || t[e + 2] != '0')
+		return t;
+	return t.substr(0, e + 2) + t.substr(e + 3);
+}
+
+static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+		       bool folga, std::vector<std::string> *escolhas);
+
+static bool branco_de_linha(char c)
+{
+	return c == ' ' || c == '\t';
+}
+
+// Os bytes exatos do pedaco i com folga de brancos: cada byte que nao e espaco nem tabulacao
+// tem de vir na ordem; os brancos, dos dois lados, podem sobrar ou faltar. Onde o texto acaba,
+// a saida pode ter ainda brancos, e cada fim possivel e tentado.
+static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+			    std::vector<std::string> *escolhas)
+{
+	const std::string &t = p[i].texto;
+	size_t a = 0;
+	for (;;) {
+		while (a < t.size() && branco_de_linha(t[a]))
+			a++;
+		if (a == t.size())
+			break;
+		while (k < s.size() && branco_de_linha(s[k]))
+			k++;
+		if (k >= s.size() || s[k] != t[a])
+			return false;
+		a++;
+		k++;
+	}
+	for (;; k++) {
+		if (encaixa_de(p, i + 1, s, k, true, escolhas))
+			return true;
+		if (k >= s.size() || !branco_de_linha(s[k]))
+			return false;
+	}
+}
+
+// O texto t e um numero que o pedaco aceita: um inteiro ou um decimal livres, ou o decimal
+// dado, com o expoente de dois ou tres digitos.
+static bool numero_do_pedaco(const pedaco &um, const std::string &t)
+{
+	if (um.tipo == tipo_de_pedaco::inteiro_livre)
+		return inteiro_valido(t);
+	if (um.tipo == tipo_de_pedaco::decimal_livre)
+		return decimal_valido(t);
+	return decimal_valido(t) && expoente_de_dois(t) == um.texto;
+}
+
+static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
+		       bool folga, std::vector<std::string> *escolhas)
+{
+	if (i == p.size())
+		return k == s.size();
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		if (folga)
+			return texto_com_folga(p, i, s, k, escolhas);
+		return s.compare(k, um.texto.size(), um.texto) == 0 &&
+		       encaixa_de(p, i + 1, s, k + um.texto.size(), folga, escolhas);
+	case tipo_de_pedaco::byte_livre:
+		if (k >= s.size() || minuscula(s[k]) ||
+		    !encaixa_de(p, i + 1, s, k + 1, folga, escolhas))
+			return false;
+		escolhas->insert(escolhas->begin(),
+				 std::string(um.o_que) + ": " + visivel(s.substr(k, 1)));
+		return true;
+	case tipo_de_pedaco::resto_livre:
+		if (!encaixa_de(p, i + 1, s, s.size(), folga, escolhas))
+			return false;
+		escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " +
+							    (k == s.size() ? std::string("nada")
+									   : visivel(s.substr(k))));
+		return true;
+	default:
+		break;
+	}
+	// Um numero: do fim mais longo ao mais curto, o primeiro que for valido e deixar o
+	// resto encaixar.
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
+		std::string t = s.substr(k, n);
+		bool ok = numero_do_pedaco(um, t);
+		if (!ok || !encaixa_de(p, i + 1, s, k + n, folga, escolhas))
+			continue;
+		if (um.tipo != tipo_de_pedaco::decimal)
+			escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " + t);
+		return true;
+	}
+	return false;
+}
+
+// O alcance de uma forma a partir do pedaco i na posicao k.
+static size_t alcance(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k)
+{
+	if (i == p.size() || k >= s.size())
+		return k;
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		for (size_t j = 0; j < um.texto.size(); j++)
+			if (k + j >= s.size() || s[k + j] != um.texto[j])
+				return k + j;
+		return alcance(p, i + 1, s, k + um.texto.size());
+	case tipo_de_pedaco::byte_livre:
+		return minuscula(s[k]) ? k : alcance(p, i + 1, s, k + 1);
+	case tipo_de_pedaco::resto_livre:
+		return s.size();
+	default:
+		break;
+	}
+	size_t melhor = k;
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
+		std::string t = s.substr(k, n);
+		bool ok = numero_do_pedaco(um, t);
+		if (ok)
+			melhor = std::max(melhor, alcance(p, i + 1, s, k + n));
+	}
+	return melhor;
+}
+
+size_t ate_onde_cabe(const molde &m, const std::string &saida)
+{
+	size_t r = 0;
+	for (const forma &f : m.formas)
+		r = std::max(r, alcance(f.pedacos, 0, saida, 0));
+	return r;
+}
+
+encaixe encaixa(const molde &m, const std::string &saida, bool folga)
+{
+	encaixe r;
+	for (const forma &f : m.formas) {
+		std::vector<std::string> escolhas;
+		if (!encaixa_de(f.pedacos, 0, saida, 0, folga, &escolhas))
+			continue;
+		r.cabe = true;
+		if (f.escolha[0] != '\0')
+			escolhas.insert(escolhas.begin(), f.escolha);
+		r.escolhas = escolhas;
+		return r;
+	}
+	return r;
+}
+
+// Como um lugar livre aparece para quem le.
+static const char *por_extenso(tipo_de_pedaco t)
+{
+	switch (t) {
+	case tipo_de_pedaco::byte_livre:
+		return "«um byte qualquer que não seja minúscula»";
+	case tipo_de_pedaco::resto_livre:
+		return "«qualquer coisa»";
+	case tipo_de_pedaco::inteiro_livre:
+		return "«um inteiro»";
+	case tipo_de_pedaco::decimal_livre:
+		return "«um decimal»";
+	default:
+		return "";
+	}
+}
+
+// Uma forma para quem le, do pedaco dado em diante: os bytes exatos seguidos numas aspas so,
+// e uma serie do mesmo lugar livre contada ("9 × «...»").
+static std::string descreve_pedacos(const std::vector<pedaco> &p, size_t de)
+{
+	std::string r;
+	std::string junto;
+	for (size_t i = de; i < p.size();) {
+		if (p[i].tipo == tipo_de_pedaco::texto || p[i].tipo == tipo_de_pedaco::decimal) {
+			junto += p[i++].texto;
+			continue;
+		}
+		r += junto.empty() ? "" : visivel(junto);
+		junto.clear();
+		size_t n = 1;
+		while (i + n < p.size() && p[i + n].tipo == p[i].tipo)
+			n++;
+		r += (n > 1 ? std::to_string(n) + " × " : "") + por_extenso(p[i].tipo);
+		i += n;
+	}
+	return r + (junto.empty() ? "" : visivel(junto));
+}
+
+std::string descreve(const molde &m)
+{
+	std::string r;
+	for (const forma &f : m.formas)
+		r += (r.empty() ? "" : "\n") + descreve_pedacos(f.pedacos, 0);
+	return r;
+}
+
+// Onde uma forma deixou de aceitar a saida: a posicao nela, o pedaco e quantos bytes dele ja
+// tinham passado. E o alcance, com o lugar da parada.
+struct parada {
+	size_t k;
+	size_t i;
+	size_t dentro;
+};
+
+static parada para_em(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k)
+{
+	if (i == p.size() || k >= s.size())
+		return {k, i, 0};
+	const pedaco &um = p[i];
+	switch (um.tipo) {
+	case tipo_de_pedaco::texto:
+		for (size_t j = 0; j < um.texto.size(); j++)
+			if (k + j >= s.size() || s[k + j] != um.texto[j])
+				return {k + j, i, j};
+		return para_em(p, i + 1, s, k + um.texto.size());
+	case tipo_de_pedaco::byte_livre:
+		return minuscula(s[k]) ? parada{k, i, 0} : para_em(p, i + 1, s, k + 1);
+	case tipo_de_pedaco::resto_livre:
+		return {s.size(), p.size(), 0};
+	default:
+		break;
+	}
+	parada melhor = {k, i, 0};
+	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--)
+		if (numero_do_pedaco(um, s.substr(k, n))) {
+			parada outra = para_em(p, i + 1, s, k + n);
+			if (outra.k > melhor.k)
+				melhor = outra;
+		}
+	return melhor;
+}
+
+std::string descreve_adiante(const molde &m, const std::string &saida)
+{
+	const forma *mais_longe = nullptr;
+	parada onde = {0, 0, 0};
+	for (const forma &f : m.formas) {
+		parada p = para_em(f.pedacos, 0, saida, 0);
+		if (mais_longe == nullptr || p.k > onde.k) {
+			mais_longe = &f;
+			onde = p;
+		}
+	}
+	if (mais_longe == nullptr)
+		return "\"";
+	std::vector<pedaco> resto(mais_longe->pedacos.begin() + static_cast<long>(onde.i),
+				  mais_longe->pedacos.end());
+	if (!resto.empty() && resto[0].tipo == tipo_de_pedaco::texto)
+		resto[0].texto = resto[0].texto.substr(onde.dentro);
+	std::string r = descreve_pedacos(resto, 0);
+	// As aspas do comeco em comum ja estao abertas: o texto exato as continua, e um lugar
+	// livre, ou o fim, as fecha.
+	return !r.empty() && r[0] == '"' ? r.substr(1) : "\"" + r;
+}
+
+bool tem_escolha(const molde &m)
+{
+	if (m.status_livre || m.formas.size() > 1)
+		return true;
+	for (const forma &f : m.formas)
+		for (const pedaco &p : f.pedacos)
+			if (p.tipo != tipo_de_pedaco::texto && p.tipo != tipo_de_pedaco::decimal)
+				return true;
+	return false;
+}
+
+// Cada byte por si; os especiais entre colchetes, porque alguns avaliadores tiram as barras
+// invertidas antes de compilar a expressao. Falso se o byte nao tem forma segura.
+static bool byte_em_regex(char c, std::string *r)
+{
+	auto b = static_cast<unsigned char>(c);
+	if (c == '^' || c == '\\' || (b < 32 && c != '\n' && c != '\t') || b >= 127)
+		return false;
+	if (c == ']')
+		*r += "[]]";
+	else if (std::string(".[()*+?{}|$").find(c) != std::string::npos)
+		*r += std::string("[") + c + "]";
+	else
+		*r += c;
+	return true;
+}
+
+static const char *const digitos_regex = "[0123456789]";
+static const char *const minusculas_regex = "abcdefghijklmnopqrstuvwxyz";
+
+static bool pedaco_em_regex(const pedaco &p, std::string *r)
+{
+	std::string d = digitos_regex;
+	std::string expoente = "(e[-+]" + d + d + d + "?)";
+	switch (p.tipo) {
+	case tipo_de_pedaco::texto:
+		for (char c : p.texto)
+			if (!byte_em_regex(c, r))
+				return false;
+		return true;
+	case tipo_de_pedaco::byte_livre:
+		*r += std::string("[^") + minusculas_regex + "]";
+		return true;
+	case tipo_de_pedaco::resto_livre:
+		*r += ".*";
+		return true;
+	case tipo_de_pedaco::inteiro_livre:
+		// Sem zeros a frente; o limite de 32 bits fica de fora, por ser longo demais aqui.
+		*r += "-?(0|[123456789]" + d + "*)";
+		return true;
+	case tipo_de_pedaco::decimal_livre:
+		*r += "-?(" + d + "+([.]" + d + "+)?" + expoente + "?|inf|nan)";
+		return true;
+	case tipo_de_pedaco::decimal: {
+		size_t e = p.texto.find('e');
+		for (char c : p.texto.substr(0, e))
+			if (!byte_em_regex(c, r))
+				return false;
+		if (e == std::string::npos)
+			return true;
+		// O expoente pode ganhar um zero a frente: 1e-05 e 1e-005.
+		for (char c : p.texto.substr(e, 2))
+			if (!byte_em_regex(c, r))
+				return false;
+		*r += "0?" + p.texto.substr(e + 2);
+		return true;
+	}
+	}
+	return false;
+}
+
+std::string em_regex_posix(const molde &m)
+{
+	std::string r = "^(";
+	for (size_t k = 0; k < m.formas.size(); k++) {
+		if (k > 0)
+			r += "|";
+		for (const pedaco &p : m.formas[k].pedacos)
+			if (!pedaco_em_regex(p, &r))
+				return "";
+	}
+	return r + ")$";
+}

@@ -1,0 +1,435 @@
+// Julga um programa de aluno pelas regras dos casos: tabelas, conversas e modelo.
+#include "julgamento.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "casos.h"
+#include "conversa.h"
+#include "ferramenta.h"
+#include "modelo.h"
+
+// A segunda execucao de um caso com escolhas roda com o ambiente deste tamanho a mais: a
+// pilha do programa comeca noutro lugar, e um valor nunca definido costuma mudar.
+constexpr int enchimento_da_segunda = 4099;
+
+static std::string segundos(int ms)
+{
+	return std::to_string(ms / 1000) + " s";
+}
+
+std::string anomalia(const execucao &e)
+{
+	if (!e.violacao.empty())
+		return e.violacao;
+	if (e.orcamento_esgotado)
+		return "não rodou: o programa já gastou " +
+		       segundos(static_cast<int>(configuracao_atual().orcamento_programa_ms)) +
+		       " nesta conferência";
+	if (e.sem_memoria)
+		return "passou de " + std::to_string(limites_de_programa.memoria_mib) +
+		       " MiB de memória e foi morto";
+	if (e.transbordou)
+		return "escreveu mais de 1 MiB sem parar e foi morto";
+	if (e.estourou)
+		return "não terminou em " + segundos(limite_confere_ms) + " e foi morto";
+	if (e.sinal == SIGXFSZ)
+		return "passou do limite de tamanho de arquivo e foi morto";
+	if (e.sinal == SIGXCPU)
+		return "passou do limite de tempo de CPU e foi morto";
+	if (e.sinal != 0)
+		return std::string("morreu pelo sinal ") + std::to_string(e.sinal) + " (" +
+		       strsignal(e.sinal) + ")";
+	return "";
+}
+
+// Execucoes gastas, no maximo, para encolher um sorteio que falhou.
+constexpr int tentativas_de_encolher = 150;
+// Quantos bytes de cada saida mostra a falta de um valor nunca definido.
+constexpr size_t bytes_das_duas_saidas = 200;
+
+static execucao_vista vista(const std::string &entrada, const molde &m, int status_esperado,
+			    const execucao &e)
+{
+	execucao_vista v;
+	v.entrada = entrada;
+	v.esperada = descreve(m);
+	v.status_esperado = m.status_livre ? "qualquer" : std::to_string(status_esperado);
+	v.diferenca = ate_onde_cabe(m, e.saida);
+	v.esperada_adiante = descreve_adiante(m, e.saida);
+	v.saida_certa = encaixa(m, e.saida).cabe;
+	v.saida = guarda(e.saida);
+	v.erro = guarda(e.erro);
+	v.status = e.status;
+	v.anomalia = anomalia(e);
+	return v;
+}
+
+// Bytes mostrados de cada saida na explicacao de uma falha.
+constexpr size_t bytes_na_explicacao = 200;
+
+static std::string mostra_curto(const std::string &bytes)
+{
+	if (bytes.size() <= bytes_na_explicacao)
+		return visivel(bytes);
+	return visivel(bytes.substr(0, bytes_na_explicacao)) + "...";
+}
+
+// Roda de novo, noutras condicoes, um caso cuja saida mostra escolhas do programa: um valor
+// definido sai igual nas duas.
+static std::string muda_de_uma_para_outra(const std::string &programa, const caso &c,
+					  const execucao &primeira)
+{
+	usa_enchimento(enchimento_da_segunda);
+	execucao segunda = executa(programa, c.entrada);
+	usa_enchimento(0);
+	if (segunda.saida == primeira.saida && segunda.status == primeira.status)
+		return "";
+	return "a saída mudou de uma execução para outra (" + mostra_curto(primeira.saida) + " e " +
+	       mostra_curto(segunda.saida) +
+	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
+}
+
+static void julga_casos(const std::string &programa, resultado_programa *r, int *graves)
+{
+	for (const caso &c : casos_de(programa)) {
+		resultado_caso rc;
+		rc.nome = c.nome;
+		rc.grupo = c.grupo;
+		if (*graves >= graves_toleradas) {
+			rc.rodou = false;
+			r->casos.push_back(rc);
+			continue;
+		}
+		long comeco = agora_ms();
+		execucao e = executa(programa, c.entrada);
+		rc.duracao_ms = agora_ms() - comeco;
+		molde m = regra_do_caso(c);
+		rc.passou = cumpre_a_regra(c, e, &rc.escolhas);
+		rc.passou_com_folga = rc.passou || cumpre_a_regra(c, e, nullptr, true);
+		if (rc.passou_com_folga && tem_escolha(m)) {
+			rc.falha = muda_de_uma_para_outra(programa, c, e);
+			rc.passou = rc.passou && rc.falha.empty();
+			rc.passou_com_folga = rc.falha.empty();
+		}
+		rc.travou = e.estourou || e.transbordou;
+		if (rc.travou)
+			(*graves)++;
+		if (!rc.passou)
+			rc.vista = vista(c.entrada, m, c.status, e);
+		r->casos.push_back(rc);
+	}
+}
+
+static void julga_conversas(const std::string &programa, resultado_programa *r, bool cortado)
+{
+	if (!pode_ver_chamadas())
+		r->conversas_puladas = "sem /proc/PID/syscall nesta máquina";
+	for (const dialogo &d : dialogos_de(programa))
+		for (bool terminal : {true, false}) {
+			if (terminal && !tem_pseudo_terminal())
+				continue;
+			resultado_conversa rc;
+			rc.nome = d.nome;
+			rc.terminal = terminal;
+			rc.rodou = !cortado && r->conversas_puladas.empty();
+			if (rc.rodou) {
+				rc.falhas = conversa(d, terminal);
+				rc.passou = rc.falhas.empty();
+			}
+			r->conversas.push_back(rc);
+		}
+}
+
+static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado)
+{
+	r->modelo.total = sorteios_por_programa;
+	r->modelo.rodou = !cortado;
+	if (cortado)
+		return;
+	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
+	r->modelo.sorteios = f.sorteios;
+	r->modelo.falhou = f.falhou;
+	if (!f.falhou)
+		return;
+	r->modelo.sorteada = f.entrada;
+	// Quem le a devolutiva entende melhor a menor entrada que falha do mesmo jeito.
+	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher);
+	r->modelo.vista = vista(menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
+}
+
+// O veredito de cada comportamento: os grupos das tabelas, as conversas e o modelo.
+static void julga_grupos(const std::string &programa, resultado_programa *r)
+{
+	bool rotulos = true;
+	for (const grupo &g : grupos_de(programa)) {
+		bool passou = true;
+		for (const resultado_caso &c : r->casos) {
+			if (c.grupo != g.nome)
+				continue;
+			passou = passou && (g.espacos_contam ? c.passou : c.passou_com_folga);
+			rotulos = rotulos && (c.passou || !c.passou_com_folga);
+		}
+		r->grupos.push_back({g.nome, g.peso, passou});
+	}
+	r->grupos.push_back({grupo_dos_rotulos, peso_dos_rotulos, rotulos});
+	bool conversas = r->conversas_puladas.empty();
+	for (const resultado_conversa &c : r->conversas)
+		conversas = conversas && c.passou;
+	r->grupos.push_back({grupo_das_conversas, peso_das_conversas, conversas});
+	r->grupos.push_back(
+		{grupo_do_modelo, peso_do_modelo, r->modelo.rodou && !r->modelo.falhou});
+}
+
+// ---- o que so o fonte mostra ----
+
+// Os status com que o sanitizador sai, pelas opcoes que o arnes lhe da.
+constexpr int status_do_asan = 86;
+constexpr int status_do_ubsan = 87;
+// O valgrind sobre um programa de console: lento, mas em segundos.
+constexpr limites_isolados limites_do_valgrind = {20, 20000, 1024, 4, 8, 64, 256, 1024};
+
+static bool comeca_com(const std::string &s, size_t k, const std::string &p)
+{
+	return s.compare(k, p.size(), p) == 0;
+}
+
+std::string linha_no_fonte(const std::string &relato, const std::vector<std::string> &fontes)
+{
+	size_t melhor = std::string::npos;
+	std::string r;
+	for (const std::string &f : fontes) {
+		size_t barra = f.rfind('/');
+		std::string nome = barra == std::string::npos ? f : f.substr(barra + 1);
+		for (size_t k = relato.find(nome + ":"); k != std::string::npos && k < melhor;
+		     k = relato.find(nome + ":", k + 1)) {
+			size_t n = k + nome.size() + 1;
+			size_t fim = relato.find_first_not_of("0123456789", n);
+			char antes = k == 0 ? ' ' : relato[k - 1];
+			if (fim == n ||
+			    (antes != '/' && antes != '(' && antes != ' ' && antes != '\n'))
+				continue;
+			melhor = k;
+			r = f + ":" + relato.substr(n, fim - n);
+		}
+	}
+	return r;
+}
+
+// O relatorio do sanitizador em poucas linhas: o que houve, e onde, sem enderecos.
+static std::string resumo_do_sanitizador(const std::string &erro, std::string *tipo)
+{
+	std::string r;
+	size_t k = erro.find("ERROR: AddressSanitizer: ");
+	if (k != std::string::npos) {
+		size_t de = k + std::strlen("ERROR: AddressSanitizer: ");
+		std::string o_que = erro.substr(de, erro.find_first_of(" \n", de) - de);
+		*tipo = "escreve ou lê fora da memória que é sua (" + o_que + ")";
+		for (const char *marca : {"READ of size", "WRITE of size", "<== Memory access"}) {
+			size_t m = erro.find(marca);
+			if (m == std::string::npos)
+				continue;
+			size_t inicio = erro.rfind('\n', m);
+			inicio = inicio == std::string::npos ? 0 : inicio + 1;
+			std::string linha = erro.substr(inicio, erro.find('\n', m) - inicio);
+			size_t em = linha.find(" at 0x");
+			if (comeca_com(marca, 0, "READ") || comeca_com(marca, 0, "WRITE"))
+				linha = linha.substr(0, em);
+			size_t comeco = linha.find_first_not_of(' ');
+			r += (comeco == std::string::npos ? linha : linha.substr(comeco)) + "\n";
+		}
+		return r;
+	}
+	k = erro.find("runtime error: ");
+	size_t inicio = k == std::string::npos ? 0 : erro.rfind('\n', k);
+	inicio = inicio == std::string::npos ? 0 : inicio + 1;
+	std::string linha = erro.substr(inicio, erro.find('\n', inicio) - inicio);
+	std::string o_que =
+		k == std::string::npos ? "" : erro.substr(k + 15, erro.find('\n', k) - k - 15);
+	*tipo = "faz algo que a linguagem não define" + (o_que.empty() ? "" : " (" + o_que + ")");
+	return linha + "\n";
+}
+
+static bool relatou(const execucao &e)
+{
+	return e.status == status_do_asan || e.status == status_do_ubsan ||
+	       e.erro.find("ERROR: AddressSanitizer") != std::string::npos ||
+	       e.erro.find("runtime error: ") != std::string::npos;
+}
+
+// Roda as entradas com a construcao dada, da pasta das extras, e volta a configuracao.
+static std::vector<execucao> com_a_construcao(const std::string &programa,
+					      const construcoes_extras &x,
+					      const std::string &arquivo, bool sanitizador,
+					      const std::vector<std::string> &entradas)
+{
+	configuracao antes = configuracao_atual();
+	usa_construcao(x.pasta, arquivo, sanitizador);
+	std::vector<execucao> r = executa_juntas(programa, entradas, execucoes_juntas);
+	usa_construcao(antes.pasta, antes.nome_do_arquivo, antes.com_sanitizador);
+	return r;
+}
+
+static void junta_motivo(resultado_programa *r, const std::string &motivo)
+{
+	r->fonte_sem_conferir += (r->fonte_sem_conferir.empty() ? "" : "; ") + motivo;
+}
+
+// A construcao com sanitizador roda os casos das tabelas; o primeiro relatorio e uma falta.
+static bool julga_sanitizada(const std::string &programa, const construcoes_extras &x,
+			     resultado_programa *r)
+{
+	if (x.sanitizada.empty())
+		return false;
+	if (x.isolado && !memoria_contada_num_cgroup()) {
+		junta_motivo(r, "a construção com sanitizador não rodou: sem um cgroup que conte a "
+				"memória nesta máquina, o isolamento não a deixa rodar");
+		return false;
+	}
+	std::vector<caso> casos = casos_de(programa);
+	std::vector<std::string> entradas;
+	for (const caso &c : casos)
+		entradas.push_back(c.entrada);
+	std::vector<execucao> es = com_a_construcao(programa, x, x.sanitizada, true, entradas);
+	for (size_t k = 0; k < es.size(); k++) {
+		if (!es[k].violacao.empty() || es[k].orcamento_esgotado) {
+			junta_motivo(r,
+				     "a construção com sanitizador não rodou: " + anomalia(es[k]));
+			return false;
+		}
+		if (!relatou(es[k]))
+			continue;
+		falta_do_fonte f;
+		f.caso = casos[k].nome;
+		f.relato = resumo_do_sanitizador(es[k].erro, &f.tipo);
+		f.linha = linha_no_fonte(es[k].erro, x.fontes);
+		r->faltas_do_fonte.push_back(f);
+		break;
+	}
+	return true;
+}
+
+// A linha que o valgrind da para o primeiro valor nunca definido, e de onde ele vem.
+static void linha_do_valgrind(const std::string &programa, const construcoes_extras &x,
+			      const std::string &entrada, falta_do_fonte *f, resultado_programa *r)
+{
+	std::string valgrind = acha_executavel("valgrind", x.isolado);
+	if (x.depuracao.empty() || valgrind.empty())
+		return;
+	if (x.isolado && !memoria_contada_num_cgroup()) {
+		junta_motivo(r, "sem um cgroup que conte a memória, o valgrind não roda isolado: "
+				"a linha do valor nunca definido não se acha");
+		return;
+	}
+	(void)programa;
+	pedido_de_ferramenta p;
+	p.argumentos = {valgrind, "-q", "--track-origins=yes",
+			std::string(pasta_do_aluno_isolada) + "/" + x.depuracao};
+	p.pasta_do_aluno = x.pasta;
+	p.entrada = entrada;
+	p.limites = limites_do_valgrind;
+	p.com_proc = true;
+	execucao e = roda_ferramenta(p, x.isolado);
+	size_t k = e.erro.find("ninitialised");
+	if (k == std::string::npos)
+		return;
+	size_t origem = e.erro.find("was created by", k);
+	f->linha = linha_no_fonte(
+		e.erro.substr(k, origem == std::string::npos ? std::string::npos : origem - k),
+		x.fontes);
+	if (origem != std::string::npos) {
+		std::string de = linha_no_fonte(e.erro.substr(origem), x.fontes);
+		size_t em = e.erro.find(": ", e.erro.find("at 0x", origem));
+		size_t par = e.erro.find(" (", em);
+		std::string funcao = em == std::string::npos || par == std::string::npos
+					     ? ""
+					     : e.erro.substr(em + 2, par - em - 2);
+		if (!de.empty())
+			f->relato += "o valor vem de uma variável local" +
+				     (funcao.empty() ? "" : " de " + funcao) + ", criada em " + de +
+				     ", e é usado em " + (f->linha.empty() ? "?" : f->linha) + "\n";
+	}
+}
+
+// As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
+// que mostram bytes nunca definidos: se a saida muda, o programa le o que nunca definiu.
+static bool julga_valores(const std::string &programa, const construcoes_extras &x,
+			  resultado_programa *r)
+{
+	if (x.zero.empty() || x.marcada.empty())
+		return false;
+	std::vector<caso> casos;
+	std::vector<std::string> entradas;
+	for (const caso &c : casos_de(programa))
+		if (tem_escolha(regra_do_caso(c))) {
+			casos.push_back(c);
+			entradas.push_back(c.entrada);
+		}
+	bool sanitizador = configuracao_atual().com_sanitizador;
+	std::vector<execucao> zero = com_a_construcao(programa, x, x.zero, sanitizador, entradas);
+	std::vector<execucao> marcada =
+		com_a_construcao(programa, x, x.marcada, sanitizador, entradas);
+	for (size_t k = 0; k < casos.size(); k++) {
+		const execucao &a = zero[k];
+		const execucao &b = marcada[k];
+		if (a.orcamento_esgotado || b.orcamento_esgotado) {
+			junta_motivo(r,
+				     "as construções com as variáveis postas a zero e a um padrão "
+				     "não rodaram: " +
+					     anomalia(a.orcamento_esgotado ? a : b));
+			return false;
+		}
+		if (a.estourou || b.estourou || !a.violacao.empty() || !b.violacao.empty() ||
+		    (a.saida == b.saida && a.status == b.status))
+			continue;
+		falta_do_fonte f;
+		f.tipo = "lê um valor que nunca definiu";
+		f.caso = casos[k].nome;
+		f.relato = "com as variáveis locais postas a zero, a saída é " +
+			   visivel(a.saida.substr(0, bytes_das_duas_saidas)) +
+			   "; postas a outro valor, " +
+			   visivel(b.saida.substr(0, bytes_das_duas_saidas)) + "\n";
+		linha_do_valgrind(programa, x, casos[k].entrada, &f, r);
+		r->faltas_do_fonte.push_back(f);
+		break;
+	}
+	return true;
+}
+
+resultado_programa julga_programa(const std::string &programa, const construcoes_extras *extras)
+{
+	resultado_programa r;
+	int graves = 0;
+	long comeco = agora_ms();
+
+	r.programa = programa;
+	julga_casos(programa, &r, &graves);
+	bool cortado = graves >= graves_toleradas;
+	julga_conversas(programa, &r, cortado);
+	julga_modelo(programa, &r, cortado);
+	julga_grupos(programa, &r);
+	if (extras != nullptr && !extras->pasta.empty() && !cortado &&
+	    orcamento_esgotado(programa)) {
+		r.fonte_sem_conferir = extras->sem_extras;
+		junta_motivo(&r, "as construções a mais não rodaram: o programa já gastou " +
+					 segundos(static_cast<int>(
+						 configuracao_atual().orcamento_programa_ms)) +
+					 " nesta conferência");
+	} else if (extras != nullptr && !extras->pasta.empty() && !cortado) {
+		r.fonte_sem_conferir = extras->sem_extras;
+		bool sanitizada = julga_sanitizada(programa, *extras, &r);
+		bool valores = julga_valores(programa, *extras, &r);
+		if (sanitizada || valores)
+			r.grupos.push_back(
+				{grupo_do_fonte, peso_do_fonte, r.faltas_do_fonte.empty()});
+	}
+
+	bool ok = !cortado;
+	for (const resultado_grupo &g : r.grupos)
+		ok = ok && g.passou;
+	r.estado = ok ? situacao::passou : cortado ? situacao::travou : situacao::falhou;
+	r.duracao_ms = agora_ms() - comeco;
+	return r;
+}

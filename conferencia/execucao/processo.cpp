@@ -1,0 +1,633 @@
+// Roda os programas: fork e exec, com tubos para entrada, saida e erro.
+#include "processo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "descritores.h"
+
+configuracao configuracao_da_suite()
+{
+	configuracao c;
+	c.pasta = DIRETORIO_PROGRAMAS;
+	c.lancador = LANCADOR_PROGRAMAS;
+	c.sufixo = SUFIXO_PROGRAMAS;
+	c.windows = PROGRAMAS_WINDOWS != 0;
+	c.libcxx = PROGRAMAS_LIBCXX != 0;
+	return c;
+}
+
+// A unica configuracao do processo: a suite nunca a troca, o confere a troca uma vez.
+static configuracao &atual()
+{
+	static configuracao c = configuracao_da_suite();
+	return c;
+}
+
+// O tamanho a mais do ambiente: so o confere o troca, para rodar um caso de novo.
+static int &enchimento_atual()
+{
+	static int bytes = 0;
+	return bytes;
+}
+
+void usa_enchimento(int bytes)
+{
+	enchimento_atual() = bytes;
+}
+
+const configuracao &configuracao_atual()
+{
+	return atual();
+}
+
+// O que cada programa, e a pasta toda, ja gastou desde a ultima troca de configuracao.
+struct gastos {
+	std::map<std::string, long> por_programa;
+	long da_pasta = 0;
+};
+
+static gastos &gasto()
+{
+	static gastos g;
+	return g;
+}
+
+void usa_configuracao(const configuracao &c)
+{
+	atual() = c;
+	gasto() = gastos();
+}
+
+void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador)
+{
+	atual().pasta = pasta;
+	atual().nome_do_arquivo = arquivo;
+	atual().com_sanitizador = com_sanitizador;
+}
+
+// A copia da pasta do aluno em uso, se houver.
+static std::string &copia_do_aluno()
+{
+	static std::string c;
+	return c;
+}
+
+std::string usa_pasta_do_aluno(configuracao c)
+{
+	larga_pasta_do_aluno();
+	if (c.isolado) {
+		std::string erro;
+		std::string copia = prepara_pasta_do_aluno(c.pasta, &erro);
+		if (copia.empty())
+			return erro;
+		copia_do_aluno() = copia;
+		c.pasta = copia;
+	}
+	usa_configuracao(c);
+	return "";
+}
+
+void larga_pasta_do_aluno()
+{
+	descarta_pasta_do_aluno(copia_do_aluno());
+	copia_do_aluno().clear();
+}
+
+bool orcamento_esgotado(const std::string &programa)
+{
+	const configuracao &c = atual();
+	auto it = gasto().por_programa.find(programa);
+	long gasto_do_programa = it == gasto().por_programa.end() ? 0 : it->second;
+	return (c.orcamento_programa_ms > 0 && gasto_do_programa >= c.orcamento_programa_ms) ||
+	       (c.orcamento_pasta_ms > 0 && gasto().da_pasta >= c.orcamento_pasta_ms);
+}
+
+void desconta(const std::string &programa, const execucao &e)
+{
+	long custo = std::max(e.relogio_ms, e.cpu_ms);
+	gasto().por_programa[programa] += custo;
+	gasto().da_pasta += custo;
+}
+
+std::string caminho_do_programa(const std::string &programa)
+{
+	if (!atual().nome_do_arquivo.empty())
+		return atual().pasta + "/" + atual().nome_do_arquivo;
+	return atual().pasta + "/" + programa + atual().sufixo;
+}
+
+bool programas_windows()
+{
+	return atual().windows;
+}
+
+bool programas_libcxx()
+{
+	return atual().libcxx;
+}
+
+std::string com_fim_de_linha(const std::string &texto)
+{
+	if (!programas_windows())
+		return texto;
+	std::string r;
+	for (char c : texto) {
+		if (c == '\n')
+			r += '\r';
+		r += c;
+	}
+	return r;
+}
+
+static std::string com_opcoes_de_antes(const char *variavel, const char *nossas)
+{
+	const char *antes = std::getenv(variavel);
+	return antes != nullptr ? std::string(antes) + ":" + nossas : nossas;
+}
+
+// As execucoes soltas que precisam de limpeza no fim, pelo pid do programa.
+static std::map<pid_t, rastreio> &rastreios()
+{
+	static std::map<pid_t, rastreio> r;
+	return r;
+}
+
+pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
+{
+	const configuracao &c = atual();
+	std::string caminho = caminho_do_programa(programa);
+	std::vector<char *> args;
+	// Um relatorio de sanitizador nunca se passa pelo status do proprio programa: os
+	// status 86 e 87 vem por ultimo, e por isso valem sobre outras opcoes dadas.
+	std::string asan = com_opcoes_de_antes("ASAN_OPTIONS", "exitcode=86");
+	std::string ubsan = com_opcoes_de_antes("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
+	std::string lancador = c.lancador;
+	std::string enchimento(static_cast<size_t>(enchimento_atual()), 'x');
+
+	if (c.isolado) {
+		pedido_isolado p;
+		std::string arquivo =
+			c.nome_do_arquivo.empty() ? programa + c.sufixo : c.nome_do_arquivo;
+		p.argumentos = {std::string(pasta_do_aluno_isolada) + "/" + arquivo};
+		p.pasta_do_aluno = c.pasta;
+		p.com_sanitizador = c.com_sanitizador;
+		// Isolado, so as opcoes nossas: nada do ambiente de quem confere entra.
+		p.ambiente = {"ASAN_OPTIONS=exitcode=86",
+			      "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
+		if (!enchimento.empty())
+			p.ambiente.push_back("CONFERE_ENCHIMENTO=" + enchimento);
+		return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
+	}
+	if (!lancador.empty())
+		args.push_back(lancador.data());
+	args.push_back(caminho.data());
+	args.push_back(nullptr);
+
+	rastreio r;
+	if (c.sem_sobreviventes)
+		r = inicia_rastreio();
+	pid_t pid = fork();
+	if (pid == 0) {
+		// Sem entrar no cgroup, os processos que o programa deixasse nao seriam achados.
+		if (!entra_no_rastreio(r))
+			_exit(127);
+		// Um grupo de processos proprio: morto o programa, morrem tambem os seus filhos.
+		setpgid(0, 0);
+		// Quem chama ignora SIGPIPE; o programa deve recebe-lo como de costume.
+		signal(SIGPIPE, SIG_DFL);
+		if (!enchimento.empty())
+			setenv("CONFERE_ENCHIMENTO", enchimento.c_str(), 1);
+		setenv("ASAN_OPTIONS", asan.c_str(), 1);
+		setenv("UBSAN_OPTIONS", ubsan.c_str(), 1);
+		if (!lancador.empty()) {
+			setenv("WINEPREFIX", PREFIXO_WINE, 1);
+			setenv("WINEDEBUG", "-all", 1);
+		}
+		liga(fd_entrada, 0);
+		liga(fd_saida, 1);
+		liga(fd_erro, 2);
+		execv(args[0], args.data());
+		_exit(127);
+	}
+	if (pid > 0 && c.sem_sobreviventes)
+		rastreios()[pid] = r;
+	else if (c.sem_sobreviventes)
+		encerra_rastreio(r);
+	return pid;
+}
+
+long agora_ms()
+{
+	using namespace std::chrono;
+	return static_cast<long>(
+		duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Um descritor que fica legivel quando o processo termina; -1 se o nucleo nao tem.
+static int abre_pidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+	return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+	(void)pid;
+	return -1;
+#endif
+}
+
+static long ms_de(const struct timeval &t)
+{
+	return static_cast<long>(t.tv_sec) * 1000 + static_cast<long>(t.tv_usec) / 1000;
+}
+
+static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
+{
+	int estado = 0;
+	struct rusage uso = {};
+
+	*terminou = wait4(pid, &estado, opcoes, &uso) == pid;
+	if (!*terminou)
+		return;
+	e->memoria_kb = uso.ru_maxrss;
+	e->cpu_ms = ms_de(uso.ru_utime) + ms_de(uso.ru_stime);
+	fim_isolado f;
+	if (encerra_isolado(pid, estado, &f)) {
+		e->status = f.status;
+		e->sinal = f.sinal;
+		e->sem_memoria = f.sem_memoria;
+		e->violacao = f.violacao;
+		e->cpu_ms = f.cpu_ms;
+		return;
+	}
+	if (WIFEXITED(estado))
+		e->status = WEXITSTATUS(estado);
+	if (WIFSIGNALED(estado))
+		e->sinal = WTERMSIG(estado);
+}
+
+void mata_os_que_sobraram(pid_t pid)
+{
+	// Solto, o programa lidera o seu grupo, e o rastreio acha quem saiu dele; isolado, o
+	// espaco de processos e o cgroup levam todos.
+	if (!atual().isolado)
+		kill(-pid, SIGKILL);
+	auto it = rastreios().find(pid);
+	if (it != rastreios().end()) {
+		encerra_rastreio(it->second);
+		rastreios().erase(it);
+	}
+}
+
+void mata(pid_t pid)
+{
+	if (!atual().isolado)
+		kill(-pid, SIGKILL);
+	kill(pid, SIGKILL);
+}
+
+void espera_fim(pid_t pid, int limite_ms, execucao *e)
+{
+	long fim = agora_ms() + limite_ms;
+	bool terminou = false;
+	int pidfd = abre_pidfd(pid);
+
+	for (;;) {
+		colhe(pid, WNOHANG, e, &terminou);
+		if (terminou)
+			break;
+		long resta = fim - agora_ms();
+		if (resta <= 0) {
+			e->estourou = true;
+			mata(pid);
+			colhe(pid, 0, e, &terminou);
+			break;
+		}
+		struct pollfd p = {pidfd, POLLIN, 0};
+		if (pidfd == -1 || poll(&p, 1, static_cast<int>(std::min(resta, 1000L))) < 0)
+			usleep(2000);
+	}
+	if (pidfd != -1)
+		close(pidfd);
+}
+
+// Inicia o programa com os tres descritores dados; devolve o pid, ou -1.
+using inicio = std::function<pid_t(int, int, int)>;
+
+// Uma execucao em curso: os tubos, o prazo e o que ja se colheu.
+struct em_curso {
+	pid_t pid = -1;
+	int pidfd = -1;
+	int entrada = -1; // a ponta de escrita do tubo da entrada
+	int saida = -1;
+	int erro = -1;
+	const std::string *texto = nullptr; // o que se escreve na entrada
+	size_t enviado = 0;
+	long comeco = 0;
+	long fim = 0;
+	size_t maximo = 0;
+	bool terminou = false;
+	execucao e;
+};
+
+// Inicia a execucao; falso (com o motivo em c->e) se nao deu.
+static bool comeca(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+		   const std::string &texto, int limite_ms, size_t maximo, em_curso *c)
+{
+	int saida[2];
+	int erro[2];
+	c->comeco = agora_ms();
+	c->fim = c->comeco + limite_ms;
+	c->maximo = maximo;
+	c->texto = &texto;
+
+	signal(SIGPIPE, SIG_IGN);
+	if (pipe2(saida, O_CLOEXEC) != 0 || pipe2(erro, O_CLOEXEC) != 0)
+		return false;
+	c->pid = inicia_com(fd_entrada, saida[1], erro[1]);
+	int motivo = errno;
+	close(saida[1]);
+	close(erro[1]);
+	if (c->pid == -1) {
+		close(saida[0]);
+		close(erro[0]);
+		if (fd_escrita != -1)
+			close(fd_escrita);
+		c->e.violacao = "nao deu para iniciar o programa";
+		if (motivo == ENOMEM)
+			c->e.violacao +=
+				": ele tem sanitizador, e sem cgroup a sua memoria nao se limita";
+		return false;
+	}
+	if (fd_escrita != -1) {
+		// So o filho le o tubo: se ele sair cedo, a escrita recebe EPIPE.
+		close(fd_entrada);
+		fcntl(fd_escrita, F_SETFL, O_NONBLOCK);
+		if (texto.empty()) {
+			close(fd_escrita);
+			fd_escrita = -1;
+		}
+	}
+	c->entrada = fd_escrita;
+	c->saida = saida[0];
+	c->erro = erro[0];
+	c->pidfd = abre_pidfd(c->pid);
+	return true;
+}
+
+// Depois que o programa sai, um filho dele pode segurar os tubos abertos: espera-se por
+// eles so mais este tanto.
+constexpr int folga_dos_tubos_ms = 100;
+
+static bool lendo(const em_curso &c)
+{
+	return (c.saida != -1 || c.erro != -1) && agora_ms() < c.fim;
+}
+
+// Escreve a entrada e le saida e erro de cada execucao ao mesmo tempo, para nenhum tubo
+// encher e travar; colhe o fim de cada programa assim que ele sai.
+static void um_passo(const std::vector<em_curso *> &cs)
+{
+	std::vector<struct pollfd> fds;
+	for (em_curso *c : cs) {
+		if (!c->terminou) {
+			colhe(c->pid, WNOHANG, &c->e, &c->terminou);
+			if (c->terminou)
+				c->fim = std::min(c->fim, agora_ms() + folga_dos_tubos_ms);
+		}
+		fds.push_back({c->entrada, POLLOUT, 0});
+		fds.push_back({c->saida, POLLIN, 0});
+		fds.push_back({c->erro, POLLIN, 0});
+		fds.push_back({c->terminou ? -1 : c->pidfd, POLLIN, 0});
+	}
+	if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
+		return;
+	char buf[65536];
+	for (size_t k = 0; k < cs.size(); k++) {
+		em_curso *c = cs[k];
+		const struct pollfd *f = &fds[4 * k];
+		if (c->entrada != -1 && (f[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+			ssize_t n = write(c->entrada, c->texto->data() + c->enviado,
+					  c->texto->size() - c->enviado);
+			if (n > 0)
+				c->enviado += static_cast<size_t>(n);
+			if ((n < 0 && errno != EAGAIN) || c->enviado == c->texto->size()) {
+				close(c->entrada);
+				c->entrada = -1;
+			}
+		}
+		int *leitura[2] = {&c->saida, &c->erro};
+		std::string *destino[2] = {&c->e.saida, &c->e.erro};
+		for (int j = 0; j < 2; j++) {
+			if (*leitura[j] == -1 ||
+			    (f[j + 1].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+				continue;
+			ssize_t n = read(*leitura[j], buf, sizeof buf);
+			if (n > 0) {
+				destino[j]->append(buf, static_cast<size_t>(n));
+				// Quem escreve sem parar e morto: o resto nao mudaria o veredito.
+				if (destino[j]->size() > c->maximo) {
+					destino[j]->resize(c->maximo);
+					c->e.transbordou = true;
+					mata(c->pid);
+					c->fim = 0;
+				}
+			} else if (n == 0 || errno != EINTR) {
+				close(*leitura[j]);
+				*leitura[j] = -1;
+			}
+		}
+	}
+}
+
+// Fecha o que sobrou, espera o fim do programa (matando-o se passou do prazo) e mata os
+// processos que ele deixou.
+static void termina(em_curso *c)
+{
+	for (int *fd : {&c->entrada, &c->saida, &c->erro, &c->pidfd})
+		if (*fd != -1) {
+			close(*fd);
+			*fd = -1;
+		}
+	if (!c->terminou)
+		espera_fim(c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1, &c->e);
+	mata_os_que_sobraram(c->pid);
+	c->e.relogio_ms = agora_ms() - c->comeco;
+}
+
+static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+		     const std::string &entrada, int limite_ms, size_t maximo)
+{
+	em_curso c;
+	if (!comeca(inicia_com, fd_entrada, fd_escrita, entrada, limite_ms, maximo, &c))
+		return c.e;
+	while (lendo(c))
+		um_passo({&c});
+	termina(&c);
+	return c.e;
+}
+
+static inicio do_programa(const std::string &programa)
+{
+	return [programa](int entrada, int saida, int erro) {
+		return inicia(programa, entrada, saida, erro);
+	};
+}
+
+// Sob o wine, um .exe as vezes nem parte (sai sem escrever nada, embora todo programa
+// escreva o seu pedido antes de ler), nao termina depois de escrever tudo, ou o carregador
+// do Linux que roda o proprio wine falha ao sair. Os programas sao deterministas: uma
+// falha deles se repete em toda tentativa.
+constexpr int tentativas_wine = 3;
+constexpr int limite_wine_ms = 30000;
+
+static bool wine_falhou(const execucao &e)
+{
+	return e.estourou || (e.saida.empty() && e.erro.empty() && e.status != 0) ||
+	       e.erro.find("Inconsistency detected by ld.so") != std::string::npos;
+}
+
+// Roda uma vez, se o orcamento deixa; sob o wine, de novo enquanto for o wine que falhou.
+template <typename uma_vez>
+static execucao com_tentativas(const std::string &programa, uma_vez roda_uma)
+{
+	bool wine = programas_windows();
+	execucao e;
+
+	if (orcamento_esgotado(programa)) {
+		e.orcamento_esgotado = true;
+		return e;
+	}
+	for (int tentativa = 1; tentativa <= (wine ? tentativas_wine : 1); tentativa++) {
+		e = roda_uma();
+		if (!wine || !wine_falhou(e))
+			break;
+	}
+	desconta(programa, e);
+	return e;
+}
+
+execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
+{
+	int limite = limite_ms > 0 ? limite_ms : atual().limite_ms;
+	if (programas_windows())
+		limite = std::min(limite, limite_wine_ms);
+	return com_tentativas(programa, [&]() {
+		int tubo[2];
+		if (pipe2(tubo, O_CLOEXEC) != 0)
+			return execucao();
+		return roda(do_programa(programa), tubo[0], tubo[1], entrada, limite,
+			    atual().maximo_saida);
+	});
+}
+
+std::vector<execucao> executa_juntas(const std::string &programa,
+				     const std::vector<std::string> &entradas, size_t juntas)
+{
+	std::vector<execucao> r(entradas.size());
+	// Sob o wine, cada uma com as suas tentativas; soltas e sem cgroup, o fim de uma mataria
+	// a outra.
+	bool separaveis = atual().isolado || !atual().sem_sobreviventes || rastreio_por_cgroup();
+	if (programas_windows() || juntas <= 1 || !separaveis) {
+		for (size_t k = 0; k < entradas.size(); k++)
+			r[k] = executa(programa, entradas[k]);
+		return r;
+	}
+	std::vector<em_curso> cs(entradas.size());
+	std::vector<size_t> rodando;
+	size_t proxima = 0;
+	while (proxima < entradas.size() || !rodando.empty()) {
+		while (proxima < entradas.size() && rodando.size() < juntas) {
+			size_t k = proxima++;
+			int tubo[2];
+			if (orcamento_esgotado(programa)) {
+				r[k].orcamento_esgotado = true;
+			} else if (pipe2(tubo, O_CLOEXEC) != 0 ||
+				   !comeca(do_programa(programa), tubo[0], tubo[1], entradas[k],
+					   atual().limite_ms, atual().maximo_saida, &cs[k])) {
+				r[k] = cs[k].e;
+			} else {
+				rodando.push_back(k);
+			}
+		}
+		std::vector<em_curso *> ativas;
+		for (size_t k : rodando)
+			ativas.push_back(&cs[k]);
+		if (!ativas.empty())
+			um_passo(ativas);
+		for (size_t i = 0; i < rodando.size();) {
+			em_curso &c = cs[rodando[i]];
+			if (lendo(c)) {
+				i++;
+				continue;
+			}
+			termina(&c);
+			desconta(programa, c.e);
+			r[rodando[i]] = c.e;
+			rodando.erase(rodando.begin() + static_cast<long>(i));
+		}
+	}
+	return r;
+}
+
+execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
+{
+	return com_tentativas(programa, [&]() {
+		return roda(do_programa(programa), fd_entrada, -1, std::string(),
+			    limite_ms > 0 ? limite_ms : atual().limite_ms, atual().maximo_saida);
+	});
+}
+
+void colhe_tubo(int fd, std::string *texto)
+{
+	le_ate_o_fim(fd, texto, saida_sem_limite);
+}
+
+execucao executa_com_saida(const std::string &programa, int fd_saida)
+{
+	int limite = programas_windows() ? limite_wine_ms : atual().limite_ms;
+	return com_tentativas(programa, [&]() {
+		execucao e;
+		long comeco = agora_ms();
+		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
+		int erro[2];
+		if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
+			return e;
+		pid_t pid = inicia(programa, nada, fd_saida, erro[1]);
+		close(nada);
+		close(erro[1]);
+		if (pid == -1) {
+			close(erro[0]);
+			e.violacao = "nao deu para iniciar o programa";
+			return e;
+		}
+		espera_fim(pid, limite, &e);
+		mata_os_que_sobraram(pid);
+		le_ate_o_fim(erro[0], &e.erro, atual().maximo_saida);
+		e.relogio_ms = agora_ms() - comeco;
+		return e;
+	});
+}
+
+execucao executa_isolado(const pedido_isolado &p, const std::string &entrada, size_t maximo)
+{
+	int tubo[2];
+	if (pipe2(tubo, O_CLOEXEC) != 0)
+		return execucao();
+	inicio isolado = [&p](int fd_entrada, int fd_saida, int fd_erro) {
+		return inicia_isolado(p, fd_entrada, fd_saida, fd_erro);
+	};
+	return roda(isolado, tubo[0], tubo[1], entrada, p.limites.relogio_ms, maximo);
+}

@@ -1,0 +1,340 @@
+// A devolutiva para o aluno: feita so dos resultados, sem caminhos nem termos da conferencia.
+#include "devolutiva.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "casos.h"
+#include "notas.h"
+#include "processo.h"
+#include "texto.h"
+
+// A largura da devolutiva: a de um terminal comum, e a que um editor mostra sem rolar.
+constexpr size_t largura_da_devolutiva = 80;
+
+std::string nome_do_aluno(const resultado_aluno &a)
+{
+	if (!a.participante.empty())
+		return a.nome;
+	std::string n = a.nome;
+	while (n.size() > 1 && n.back() == '/')
+		n.pop_back();
+	size_t barra = n.rfind('/');
+	return barra == std::string::npos ? n : n.substr(barra + 1);
+}
+
+// Os bytes visiveis, sem as aspas de fora.
+static std::string por_dentro(const std::string &bytes)
+{
+	std::string v = visivel(bytes);
+	return v.substr(1, v.size() - 2);
+}
+
+// Ordinal escrito com o indicador: 1º, 30º.
+static std::string ordinal(size_t n)
+{
+	return std::to_string(n) + "º";
+}
+
+std::string onde_difere(const execucao_vista &v)
+{
+	if (v.diferenca >= v.saida.tamanho)
+		return "a saída acabou antes da hora: depois do " + ordinal(v.diferenca) +
+		       " byte faltou o que a regra pede";
+	if (v.esperada_adiante == "\"")
+		return "a saída devia acabar aqui: sobra do " + ordinal(v.diferenca + 1) +
+		       " byte em diante";
+	size_t linha = 1;
+	size_t coluna = 1;
+	for (size_t k = 0; k < v.diferenca && k < v.saida.bytes.size(); k++) {
+		coluna++;
+		if (v.saida.bytes[k] == '\n') {
+			linha++;
+			coluna = 1;
+		}
+	}
+	return "o primeiro byte diferente é o " + ordinal(v.diferenca + 1) + " da saída (linha " +
+	       std::to_string(linha) + ", coluna " + std::to_string(coluna) + ")";
+}
+
+std::string mostra_a_diferenca(const execucao_vista &v, const std::string &rotulo_esperada,
+			       const std::string &rotulo_obtida, size_t largura)
+{
+	size_t ate = std::min(v.diferenca, v.saida.bytes.size());
+	std::string comum = "\"" + por_dentro(v.saida.bytes.substr(0, ate));
+	std::string obtido = por_dentro(v.saida.bytes.substr(ate)) +
+			     (v.saida.tamanho > v.saida.bytes.size() ? "…" : "\"");
+	size_t recuo = colunas(rotulo_esperada);
+	lados_da_diferenca l =
+		lado_a_lado(comum, v.esperada_adiante, obtido, largura - std::min(largura, recuo));
+	std::string r = rotulo_esperada + l.esperado + "\n" + rotulo_obtida + l.obtido + "\n";
+	std::string marca = std::string(recuo + l.coluna, ' ') + "^";
+	std::string onde = onde_difere(v);
+	if (colunas(marca + " " + onde) <= largura)
+		return r + marca + " " + onde + "\n";
+	size_t antes = rotulo_esperada.find_first_not_of(' ');
+	return r + marca + "\n" +
+	       quebra_linhas(std::string(antes == std::string::npos ? 0 : antes, ' ') + onde,
+			     largura) +
+	       "\n";
+}
+
+// O que houve de anormal, dito ao aluno sem os termos da conferencia.
+static std::string anomalia_para_o_aluno(const std::string &anomalia)
+{
+	for (const char *conhecida :
+	     {"não terminou", "escreveu mais", "morreu pelo sinal", "passou do limite"})
+		if (anomalia.compare(0, std::string(conhecida).size(), conhecida) == 0)
+			return "O programa " + anomalia + ".";
+	return "O programa fez algo que a conferência não permite (abrir arquivos fora da sua "
+	       "pasta, usar a rede ou criar processos demais) e foi parado.";
+}
+
+static std::string exemplo(const std::string &titulo, const execucao_vista &v)
+{
+	const std::string recuo = "      ";
+	std::string r = "    " + titulo + "\n";
+	r += recuo + "entrada:  " + visivel(v.entrada) + "\n";
+	if (!v.saida_certa && !v.esperada_adiante.empty()) {
+		r += mostra_a_diferenca(
+			v, recuo + "esperado: ", recuo + "obtido:   ", largura_da_devolutiva);
+	} else {
+		r += recuo + "esperado: " + formas_em_linhas(v.esperada, recuo + "       ") + "\n";
+		r += recuo + "obtido:   " + visivel(v.saida.bytes) + "\n";
+	}
+	std::string obtido = v.status >= 0 ? std::to_string(v.status) : "nenhum";
+	if (v.status_esperado != "qualquer" && v.status_esperado != obtido)
+		r += recuo + "status de saída esperado " + v.status_esperado + ", obtido " +
+		     obtido + "\n";
+	if (v.erro.tamanho > 0)
+		r += recuo + "o programa escreveu na saída de erro: " + visivel(v.erro.bytes) +
+		     "\n";
+	if (!v.anomalia.empty())
+		r += recuo + anomalia_para_o_aluno(v.anomalia) + "\n";
+	return r;
+}
+
+// O exemplo mais curto de um comportamento que falhou.
+static std::string exemplo_do_grupo(const resultado_programa &p, const resultado_grupo &g)
+{
+	if (g.nome == grupo_das_conversas) {
+		for (const resultado_conversa &c : p.conversas)
+			if (c.rodou && !c.passou && !c.falhas.empty())
+				return "    conversa \"" + c.nome + "\" " +
+				       (c.terminal ? "num terminal" : "por tubos, como um script") +
+				       "\n      " + c.falhas[0] + "\n";
+		return "    As conversas não puderam rodar.\n";
+	}
+	if (g.nome == grupo_do_fonte) {
+		std::string r;
+		for (const falta_do_fonte &f : p.faltas_do_fonte) {
+			r += "    caso \"" + f.caso + "\": " + f.tipo +
+			     (f.linha.empty() ? "" : ", em " + f.linha) + "\n";
+			r += recua(f.relato, "      ");
+		}
+		return r;
+	}
+	if (g.nome == grupo_do_modelo) {
+		if (!p.modelo.rodou)
+			return "    As entradas sorteadas não rodaram, porque o programa travou "
+			       "antes.\n";
+		return exemplo("entrada sorteada", p.modelo.vista);
+	}
+	// Dos pedidos e rotulos, um caso que so errou espacos nos textos fixos; dos outros
+	// comportamentos, de preferencia um que errou mais que isso.
+	const resultado_caso *escolhido = nullptr;
+	for (const resultado_caso &c : p.casos) {
+		bool deste = g.nome == grupo_dos_rotulos ? c.passou_com_folga && !c.passou
+							 : c.grupo == g.nome && !c.passou;
+		if (deste &&
+		    (escolhido == nullptr || (escolhido->passou_com_folga && !c.passou_com_folga)))
+			escolhido = &c;
+	}
+	if (escolhido != nullptr) {
+		const resultado_caso &c = *escolhido;
+		if (!c.rodou)
+			return "    Os casos deste comportamento não rodaram, porque o programa "
+			       "travou "
+			       "antes.\n";
+		if (!c.falha.empty())
+			return "    caso \"" + c.nome + "\"\n      " + c.falha + "\n";
+		return exemplo("caso \"" + c.nome + "\"", c.vista);
+	}
+	return "";
+}
+
+static const resultado_caso *caso_chamado(const resultado_programa &p, const std::string &nome)
+{
+	for (const resultado_caso &c : p.casos)
+		if (c.nome == nome)
+			return &c;
+	return nullptr;
+}
+
+static bool falhou(const resultado_programa &p, const std::string &caso)
+{
+	const resultado_caso *c = caso_chamado(p, caso);
+	return c != nullptr && c->rodou && !c->passou;
+}
+
+static bool obteve(const resultado_programa &p, const std::string &caso, const std::string &trecho)
+{
+	const resultado_caso *c = caso_chamado(p, caso);
+	return falhou(p, caso) && c->vista.saida.bytes.find(trecho) != std::string::npos;
+}
+
+static bool grupo_passou(const resultado_programa &p, const std::string &nome)
+{
+	for (const resultado_grupo &g : p.grupos)
+		if (g.nome == nome)
+			return g.passou;
+	return true;
+}
+
+std::vector<std::string> erros_conhecidos(const resultado_programa &p)
+{
+	std::vector<std::string> r;
+	bool exemplo_ok = grupo_passou(p, "o exemplo");
+	if (!grupo_passou(p, grupo_das_conversas) && exemplo_ok && p.conversas_puladas.empty())
+		r.push_back(
+			"O pedido não aparece antes de o programa esperar a digitação: com a "
+			"entrada toda de uma vez a saída sai certa, mas numa conversa o pedido "
+			"fica guardado. Depois de escrever um pedido sem fim de linha, esvazie a "
+			"saída: cout << flush (ou endl), ou fflush(stdout) em C.");
+	for (const resultado_caso &c : p.casos) {
+		if (!c.rodou || c.passou || !c.vista.saida_certa ||
+		    c.vista.status_esperado == "qualquer")
+			continue;
+		std::string obtido =
+			c.vista.status >= 0 ? std::to_string(c.vista.status) : "nenhum";
+		if (c.vista.anomalia.empty() && obtido != c.vista.status_esperado) {
+			r.push_back("O status de saída está errado: no caso \"" + c.nome +
+				    "\" a saída está certa, mas o programa terminou com " + obtido +
+				    " e devia terminar com " + c.vista.status_esperado +
+				    " (return " + c.vista.status_esperado + "; no main).");
+			break;
+		}
+	}
+	for (const resultado_caso &c : p.casos)
+		if (c.grupo == std::string("fim da entrada") && c.travou) {
+			r.push_back("O programa não para quando a entrada acaba: ele continua "
+				    "pedindo ou esperando para sempre. Teste o resultado de cada "
+				    "leitura (por exemplo, if (!(cin >> c))) e pare quando ela "
+				    "falhar.");
+			break;
+		}
+	if (p.programa.compare(0, 5, "ficha") == 0) {
+		if (obteve(p, "exemplo", "Nome  :Fulano\n") ||
+		    obteve(p, "nome guarda espacos", "Nome  :Ana\n"))
+			r.push_back(
+				"O nome é lido com >>, e só a primeira palavra fica. Leia a linha "
+				"inteira: cin.getline(nome, 51).");
+		if (obteve(p, "virgula no peso vira a resposta", "Peso  :60.5"))
+			r.push_back(
+				"O programa aceita vírgula no peso, mas o peso usa ponto decimal: "
+				"60,5 deve ser lido como 60, e a vírgula fica para a resposta.");
+	}
+	if (obteve(p, "mais de dez: o resto nunca e olhado", "Existe caracter invalido"))
+		r.push_back("O programa olha além da décima posição: só as dez primeiras contam, e "
+			    "o que vem depois nunca é olhado.");
+	if (obteve(p, "vinte e um", "abcdefghijklmnopqrstu") ||
+	    obteve(p, "vinte e cinco", "abcdefghijklmnopqrstu"))
+		r.push_back("O programa lê mais de vinte caracteres: só os vinte primeiros da "
+			    "linha contam.");
+	if (obteve(p, "onze: o decimo primeiro fica sem ler", "ABCDEFGHIJK"))
+		r.push_back("O programa lê e escreve mais de dez caracteres: só os dez primeiros "
+			    "contam.");
+	for (const falta_do_fonte &f : p.faltas_do_fonte) {
+		std::string onde = f.linha.empty() ? "" : " (" + f.linha + ")";
+		if (f.tipo == "lê um valor que nunca definiu")
+			r.push_back("O programa lê um valor que nunca definiu" + onde +
+				    ": uma variável local é usada antes de receber um valor, e o "
+				    "resultado depende do que havia na memória. Dê a ela um valor "
+				    "inicial, ou confira a leitura antes de usá-la.");
+		else
+			r.push_back("O programa " + f.tipo + onde + ", no caso \"" + f.caso +
+				    "\", mesmo quando a saída sai certa. Confira o tamanho de cada "
+				    "vetor e o que se lê nele: cin.getline(nome, N) escreve até N "
+				    "bytes, e o vetor precisa ter N.");
+	}
+	for (const resultado_caso &c : p.casos)
+		if (c.vista.anomalia.compare(0, 17, "morreu pelo sinal") == 0) {
+			r.push_back("O programa morreu no caso \"" + c.nome + "\" (" +
+				    c.vista.anomalia +
+				    "): em geral é um acesso fora de um vetor ou uma divisão por "
+				    "zero.");
+			break;
+		}
+	return r;
+}
+
+static std::string trecho_do_programa(const resultado_programa &p)
+{
+	std::string r = p.programa + ": ";
+	if (p.estado == situacao::ausente)
+		return r + "não foi entregue.\n";
+	if (p.estado == situacao::nao_executavel)
+		return r + "o arquivo entregue não roda: " + p.problema + ".\n";
+	if (p.estado == situacao::nao_compilou)
+		return r + "não compilou. O compilador disse:\n" + recua(p.problema, "    ");
+	std::vector<std::string> passaram;
+	std::vector<std::string> falharam;
+	for (const resultado_grupo &g : p.grupos)
+		(g.passou ? passaram : falharam).push_back(g.nome);
+	r += std::to_string(passaram.size()) + " de " + std::to_string(p.grupos.size()) +
+	     " comportamentos passaram.\n";
+	if (!p.avisos_do_compilador.empty())
+		r += "  O compilador avisou (os avisos não tiram nota, mas costumam apontar "
+		     "erros):\n" +
+		     recua(p.avisos_do_compilador, "    ");
+	if (falharam.empty())
+		return r;
+	if (!passaram.empty())
+		r += "  passaram: " + junta(passaram) + "\n";
+	r += "  falharam: " + junta(falharam) + "\n";
+	for (const std::string &erro : erros_conhecidos(p))
+		r += "  Provável causa: " + erro + "\n";
+	for (const resultado_grupo &g : p.grupos)
+		if (!g.passou)
+			r += "\n  Falhou: " + g.nome + "\n" + exemplo_do_grupo(p, g);
+	return r;
+}
+
+std::string devolutiva(const resultado_aluno &a, double nota_maxima)
+{
+	std::string r = "Devolutiva de " + nome_visivel(nome_do_aluno(a)) + "\n";
+	r += "Nota: " + nota_escrita(nota_do_aluno(a, nota_maxima), ',') + " de " +
+	     escala_escrita(nota_maxima) + "\n\n";
+	r += "Cada programa foi conferido em comportamentos; um comportamento passa quando "
+	     "passam todos os seus casos. A nota é a média dos seis programas: em cada um, a "
+	     "parte dos comportamentos que passaram. Nos exemplos, os bytes que não se veem "
+	     "aparecem escritos: \\n é o fim de linha, \\t a tabulação, \\0 o byte zero.\n";
+	for (const resultado_programa &p : a.programas)
+		r += "\n" + trecho_do_programa(p);
+	return r;
+}
+
+std::string devolutiva_curta(const resultado_aluno &a, double nota_maxima)
+{
+	std::string r = "Nota " + nota_escrita(nota_do_aluno(a, nota_maxima), ',') + " de " +
+			escala_escrita(nota_maxima) + ".";
+	for (const resultado_programa &p : a.programas) {
+		r += " " + p.programa + ": ";
+		if (p.estado == situacao::passou) {
+			r += "ok.";
+			continue;
+		}
+		if (p.estado == situacao::ausente || p.estado == situacao::nao_compilou ||
+		    p.estado == situacao::nao_executavel) {
+			r += veredito_curto(p) + ".";
+			continue;
+		}
+		std::vector<std::string> falharam;
+		for (const resultado_grupo &g : p.grupos)
+			if (!g.passou)
+				falharam.push_back(g.nome);
+		r += "falhou em " + junta(falharam) + ".";
+	}
+	return r;
+}
