@@ -1,8 +1,10 @@
 // Gera as paginas do site a partir dos modelos: o indice e uma pagina por programa, com o
-// codigo ja realcado pelo highlight.js, para a pagina abrir pronta, sem nada mudar de lugar.
+// codigo ja realcado pelo highlight.js, para a pagina abrir pronta, sem nada mudar de lugar;
+// e o service worker, com a lista do que o site tem e uma versao tirada do conteudo.
 // Uso: node gera_site.cjs PROGRAMAS.json MODELOS FONTES NODE_MODULES SITE NOME...
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
@@ -103,4 +105,31 @@ function principal() {
 	}
 }
 
+// Os arquivos do site, com o caminho relativo a raiz: tudo o que a pagina usa, menos os
+// mapas do codigo (so das ferramentas do navegador) e a marca da construcao.
+function arquivos_do_site(pasta, relativo) {
+	const lista = [];
+	for (const nome of fs.readdirSync(pasta, {withFileTypes: true}).sort((a, b) => a.name < b.name ? -1 : 1)) {
+		const caminho = relativo ? relativo + '/' + nome.name : nome.name;
+		if (nome.isDirectory())
+			lista.push(...arquivos_do_site(path.join(pasta, nome.name), caminho));
+		else if (!nome.name.endsWith('.map') && nome.name !== 'montado' && caminho !== 'sw.js')
+			lista.push(caminho);
+	}
+	return lista;
+}
+
+function service_worker() {
+	const arquivos = arquivos_do_site(site, '');
+	const resumo = crypto.createHash('sha256');
+	for (const a of arquivos)
+		resumo.update(a + '\0').update(fs.readFileSync(path.join(site, a)));
+	fs.writeFileSync(path.join(site, 'sw.js'), preenche(fs.readFileSync(path.join(modelos, 'sw.js'), 'utf8'), {
+		versao: resumo.digest('hex').slice(0, 16),
+		// A raiz tambem: e o indice que a hospedagem da para ela.
+		arquivos: JSON.stringify(['./', ...arquivos], null, '\t').replace(/\n/g, '\n'),
+	}));
+}
+
 principal();
+service_worker();

@@ -22,6 +22,8 @@ const explicacoes = {
 const linhas_guardadas = 10000;
 // Abaixo disto a letra diminui, em vez de as colunas sairem da caixa do terminal.
 const colunas_minimas = 40;
+// Cabe cada linha destes programas e das mensagens da pagina, sem quebrar palavra.
+const colunas_apresentacao = 80;
 const letra_padrao = 16;
 const letra_minima = 8;
 const letra_maxima = 40;
@@ -36,7 +38,8 @@ const programa = principal.dataset.programa;
 // O estado da pagina, num objeto so: o estado da maquina, a execucao atual, a coluna do
 // cursor e a letra escolhida.
 const pagina = {estado: 'carregando', execucao: null, coluna: 0, letra: letra_padrao,
-	escolhida: false, apresentacao: false, script: null};
+	escolhida: false, apresentacao: false, script: null, wasm: null, tab_sai: false,
+	decodificador: new TextDecoder()};
 
 const terminal = new Terminal({
 	convertEol: true, // como o terminal do Unix, cada \n vai a tela como \r\n
@@ -56,11 +59,12 @@ const encaixe = new FitAddon();
 //   terminado   o programa saiu; o Enter, ou o botao, roda de novo.
 // Os eventos: tecla (o que se digitou, colou ou ditou; o Ctrl-D e o Enter inclusive),
 // interrompe (o Ctrl-C, tecla ou botao), de_novo (o botao), partiu (o programa carregou),
-// saiu (o main devolveu o status) e falhou (nao carregou, ou abortou). Para cada estado, o
-// que cada evento faz; um evento que o estado nao lista nao faz nada.
+// saiu (o main devolveu o status), sem_rede (o programa nao baixou: termina sem status) e
+// falhou (abortou). Para cada estado, o que cada evento faz; um evento que o estado nao
+// lista nao faz nada.
 const maquina = {
 	carregando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, partiu: parte,
-		falhou: aborta},
+		sem_rede: nao_baixou, falhou: aborta},
 	rodando: {tecla: digita, interrompe: interrompe, de_novo: roda_de_novo, saiu: termina,
 		falhou: aborta},
 	terminado: {tecla: enter_roda_de_novo, de_novo: roda_de_novo},
@@ -81,6 +85,13 @@ function elemento(id) {
 	return document.getElementById(id);
 }
 
+// A largura de um caracter na tela, a mesma do xterm (o seu servico de Unicode, que a API
+// publica ainda nao mostra): 0 para um acento que se combina, 2 para um ideograma.
+function largura(codigo) {
+	const unicode = terminal._core && terminal._core.unicodeService;
+	return unicode ? unicode.wcwidth(codigo) : 1;
+}
+
 // A tela: toda escrita no terminal passa por aqui, que segue a coluna do cursor na linha
 // logica (desde o ultimo fim de linha) para apagar o que se digitou onde foi escrito.
 function proxima_coluna(coluna, codigo) {
@@ -95,7 +106,13 @@ function proxima_coluna(coluna, codigo) {
 			return coluna; // no fim da linha o Tab nao anda
 		return coluna + Math.min(largura_tab - c % largura_tab, colunas - 1 - c);
 	}
-	return codigo < 32 || codigo === 127 ? coluna : coluna + 1;
+	if (codigo < 32 || codigo === 127)
+		return coluna;
+	const w = largura(codigo);
+	// Um caracter largo que nao cabe no fim da linha da tela vai inteiro para a seguinte.
+	if (w === 2 && coluna % colunas === colunas - 1)
+		return coluna + 3;
+	return coluna + w;
 }
 
 function escreve_texto(texto) {
@@ -104,11 +121,11 @@ function escreve_texto(texto) {
 	terminal.write(texto);
 }
 
-// Os bytes do programa vao intactos; um byte de continuacao do UTF-8 nao anda o cursor.
+// Os bytes do programa vao intactos; a coluna anda pelos caracteres que eles formam, mesmo
+// um dividido entre duas escritas.
 function escreve_bytes(bytes) {
-	for (const b of bytes)
-		if ((b & 0xc0) !== 0x80)
-			pagina.coluna = proxima_coluna(pagina.coluna, b);
+	for (const ch of pagina.decodificador.decode(bytes, {stream: true}))
+		pagina.coluna = proxima_coluna(pagina.coluna, ch.codePointAt(0));
 	terminal.write(bytes);
 }
 
@@ -133,6 +150,16 @@ function nova_sessao() {
 		primeira_saida_ms: null,
 		// O xterm escreve aos poucos; depois desta promessa, a tela tem tudo o que se mandou.
 		escrita: () => new Promise((pronto) => terminal.write('', pronto)),
+		// As colunas, as linhas que a tela quebrou e se o comeco ja saiu de vista.
+		colunas: () => terminal.cols,
+		quebradas: function () {
+			const b = terminal.buffer.active;
+			let n = 0;
+			for (let i = 0; i < b.length; i++)
+				n += b.getLine(i).isWrapped ? 1 : 0;
+			return n;
+		},
+		rolou: () => terminal.buffer.active.baseY > 0,
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
@@ -167,11 +194,22 @@ function recua(d, k) {
 	pagina.coluna = destino;
 }
 
+// Um acento que se combina fica na casa do caracter antes dele: apaga-lo e reescrever esse
+// caracter sem ele, para a tela seguir os bytes.
 function apaga_desde(d, k) {
 	if (k < 0 || k >= d.linha.length)
 		return; // nada a apagar: a linha em edicao nunca recua sobre o pedido
-	recua(d, k);
-	d.linha.length = k;
+	let base = k;
+	if (largura(d.linha[k].codePointAt(0)) === 0) {
+		while (base > 0 && largura(d.linha[base - 1].codePointAt(0)) === 0)
+			base--;
+		base = Math.max(0, base - 1);
+	}
+	recua(d, base);
+	const refeitos = d.linha.slice(base, k);
+	d.linha.length = base;
+	for (const ch of refeitos)
+		ecoa(d, ch);
 }
 
 // O Ctrl-W do Linux: pula o que nao e palavra, depois apaga a palavra.
@@ -305,6 +343,11 @@ function roda_de_novo() {
 	nova_execucao();
 }
 
+// Uma falha da rede ao baixar o programa: nao e um status do programa, que nem partiu.
+function falha_de_rede(detalhe) {
+	return {rede: true, detalhe: detalhe};
+}
+
 // O script do programa, carregado uma vez; se falhar, a proxima execucao tenta de novo.
 function script_do_programa() {
 	if (pagina.script === null) {
@@ -315,7 +358,7 @@ function script_do_programa() {
 			script.onerror = function () {
 				script.remove();
 				pagina.script = null;
-				falha(new Error('não deu para carregar programas/' + programa + '.js'));
+				falha(falha_de_rede('programas/' + programa + '.js'));
 			};
 			document.head.appendChild(script);
 		});
@@ -323,18 +366,45 @@ function script_do_programa() {
 	return pagina.script;
 }
 
+// O .wasm baixado e compilado uma vez: cada "Rodar de novo" instancia o mesmo modulo, sem
+// rede. Se o download falhar, a proxima execucao tenta de novo.
+function modulo_do_programa() {
+	if (pagina.wasm === null) {
+		const arquivo = 'programas/' + programa + '.wasm';
+		pagina.wasm = fetch(arquivo, {credentials: 'same-origin'}).then(function (resposta) {
+			if (!resposta.ok)
+				throw falha_de_rede(arquivo + ' (HTTP ' + resposta.status + ')');
+			// Uma hospedagem que nao da o tipo certo ainda serve, sem compilar enquanto baixa.
+			if (resposta.headers.get('Content-Type') === 'application/wasm')
+				return WebAssembly.compileStreaming(resposta);
+			return resposta.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+		}).catch(function (erro) {
+			pagina.wasm = null;
+			// So o que o compilador recusa nao e da rede.
+			throw erro instanceof WebAssembly.CompileError || (erro && erro.rede) ? erro :
+				falha_de_rede(arquivo);
+		});
+	}
+	return pagina.wasm;
+}
+
 async function carrega(ex) {
 	try {
-		const cria = await script_do_programa();
+		const [cria, compilado] = await Promise.all([script_do_programa(), modulo_do_programa()]);
 		const modulo = await cria({
 			terminal: ligacao(ex),
-			locateFile: (arquivo) => 'programas/' + arquivo,
+			instantiateWasm: function (importacoes, recebe) {
+				WebAssembly.instantiate(compilado, importacoes).then(
+					(instancia) => recebe(instancia, compilado),
+					(erro) => { if (ex === pagina.execucao) evento('falhou', erro); });
+				return {};
+			},
 		});
 		if (ex === pagina.execucao)
 			evento('partiu', modulo);
 	} catch (erro) {
 		if (ex === pagina.execucao)
-			evento('falhou', erro);
+			evento(erro && erro.rede ? 'sem_rede' : 'falhou', erro);
 	}
 }
 
@@ -370,6 +440,19 @@ function interrompe() {
 	pagina.execucao.parada = true;
 	escreve_texto('^C\r\n');
 	termina(status_interrompido);
+}
+
+// O programa nao chegou: a execucao acaba sem status, e o Enter ou o botao tentam de novo.
+function nao_baixou() {
+	pagina.execucao.parada = true;
+	window.sessao.sem_rede = true;
+	muda_estado('terminado');
+	nova_linha_se_preciso();
+	escreve_texto('[a rede falhou: o programa não foi baixado. Confira a conexão e tecle ' +
+		'Enter]\r\n');
+	controla('\x1b[?25l');
+	mostra_status('O programa não foi baixado: a rede falhou. Confira a conexão (o Wi-Fi) e ' +
+		'tecle Enter ou use “Rodar de novo”.');
 }
 
 function aborta(erro) {
@@ -416,22 +499,25 @@ function ligacao(ex) {
 	};
 }
 
-// O terminal enche a caixa. Sem uma letra escolhida (A-/A+ ou o modo apresentacao), a
-// letra diminui ate caberem as colunas minimas; a escolhida vale como foi escolhida.
+// O terminal enche a caixa. Sem uma letra escolhida (A- e A+), a letra diminui ate caberem
+// as colunas minimas; no modo apresentacao, ate caber um terminal inteiro, sem ficar menor
+// que a letra de fora dele. A escolhida vale como foi escolhida.
 function ajusta() {
 	const fator = pagina.apresentacao ? fator_apresentacao : 1;
 	let tamanho = Math.round(pagina.letra * fator);
 	terminal.options.fontSize = tamanho;
-	if (!pagina.escolhida && !pagina.apresentacao) {
+	if (!pagina.escolhida) {
+		const colunas = pagina.apresentacao ? colunas_apresentacao : colunas_minimas;
+		const menor = pagina.apresentacao ? pagina.letra : letra_minima;
 		let dimensoes = encaixe.proposeDimensions();
 		// A coluna cresce com a letra: a conta da a letra que cabe, e o laco so acerta o
 		// arredondamento das medidas do xterm.
-		if (dimensoes && dimensoes.cols < colunas_minimas) {
-			tamanho = Math.max(letra_minima, Math.floor(tamanho * dimensoes.cols / colunas_minimas));
+		if (dimensoes && dimensoes.cols < colunas) {
+			tamanho = Math.max(menor, Math.floor(tamanho * dimensoes.cols / colunas));
 			terminal.options.fontSize = tamanho;
 			dimensoes = encaixe.proposeDimensions();
 		}
-		while (dimensoes && dimensoes.cols < colunas_minimas && tamanho > letra_minima) {
+		while (dimensoes && dimensoes.cols < colunas && tamanho > menor) {
 			tamanho--;
 			terminal.options.fontSize = tamanho;
 			dimensoes = encaixe.proposeDimensions();
@@ -494,40 +580,103 @@ function texto_da_sessao() {
 	return linhas.join('\n').replace(/\n+$/, '') + '\n';
 }
 
+// O que se digitou, do xterm ou sem tecla. O fim de linha de um ditado ou de uma composicao
+// e o Enter, como o Ctrl-J num terminal no modo canonico.
+function tecla(texto) {
+	evento('tecla', texto.replace(/\r?\n/g, '\r'));
+}
+
+// O que uma tecla poe no textarea depois de o xterm ja o mandar no seu keydown: o seu
+// caracter, ou a quebra de linha do Enter e o apagar do Backspace.
+function a_tecla_ja_mandou(tecla_apertada, e) {
+	if (tecla_apertada === null)
+		return false;
+	if (e.inputType === 'insertText')
+		return e.data === tecla_apertada;
+	if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph')
+		return tecla_apertada === 'Enter';
+	return e.inputType === 'deleteContentBackward' && tecla_apertada === 'Backspace';
+}
+
 // O xterm nao le o que chega como evento de entrada sem tecla (teclados na tela, ditado,
-// alguns IMEs) no modo de leitor de tela. A pagina le o que nenhuma tecla ja mandou, em
-// qualquer modo, e cancela o evento para o xterm nao ler de novo.
+// alguns IMEs) no modo de leitor de tela. A pagina le todo insertText que nao e o caracter
+// da tecla apertada, e cancela o evento para o xterm nao ler de novo. Uma composicao o
+// proprio xterm manda, num setTimeout depois do seu fim, com tudo o que o textarea ganhou
+// desde o seu comeco: o que chega sem tecla antes disso fica no textarea e vai junto, na
+// ordem. Se o xterm nao mandou nada (uma composicao vazia), a pagina manda o que ficou.
 function liga_entrada_sem_tecla(caixa) {
-	let tecla_mandou = false;
-	terminal.onData(function () {
-		tecla_mandou = true;
-	});
+	let tecla_apertada = null;
+	let compondo = false;
+	let deixados = null; // com uma composicao por mandar, o que ficou no textarea desde o fim dela
 	// Na captura da caixa, antes dos ouvintes do proprio xterm no seu textarea.
-	caixa.addEventListener('keydown', () => { tecla_mandou = false; }, true);
-	caixa.addEventListener('keyup', () => { tecla_mandou = false; }, true);
+	caixa.addEventListener('keydown', (e) => { tecla_apertada = e.key; }, true);
+	caixa.addEventListener('keyup', () => { tecla_apertada = null; }, true);
+	caixa.addEventListener('compositionstart', () => { compondo = true; }, true);
+	// Na bolha, depois do ouvinte do xterm: o setTimeout daqui vem depois do dele.
+	caixa.addEventListener('compositionend', function () {
+		compondo = false;
+		if (deixados === null)
+			deixados = [];
+		const estes = deixados;
+		setTimeout(function () {
+			if (deixados !== estes)
+				return;
+			deixados = null;
+			for (const texto of estes)
+				tecla(texto);
+		}, 0);
+	});
+	// O xterm mandou: leu o textarea, com o que ficou nele.
+	terminal.onData(() => { deixados = null; });
 	const textos = {insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f'};
 	caixa.addEventListener('beforeinput', function (e) {
-		const mandou = tecla_mandou;
-		tecla_mandou = false;
+		const apertada = tecla_apertada;
+		tecla_apertada = null;
 		let texto = null;
 		if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText')
 			texto = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
 		else if (e.inputType in textos)
 			texto = textos[e.inputType];
-		if (texto === null || mandou || !e.cancelable)
+		if (texto === null || !e.cancelable || a_tecla_ja_mandou(apertada, e))
 			return;
+		if (texto !== '\x7f' && (compondo || deixados !== null)) {
+			if (deixados !== null)
+				deixados.push(texto);
+			return;
+		}
 		e.preventDefault();
-		evento('tecla', texto);
+		tecla(texto);
 	}, true);
 }
 
+// O Tab e um caracter da linha, como num terminal; quem usa so o teclado sai com o Esc e
+// depois o Tab (para a frente) ou com o Shift-Tab (para os botoes de cima), como nos
+// editores com terminal. O Esc nao vai ao programa: so arma a saida, e o leitor de tela a
+// anuncia.
+function saida_do_terminal(e) {
+	if (e.key === 'Tab' && e.shiftKey)
+		return true;
+	if (e.type !== 'keydown' || ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key))
+		return e.key === 'Tab' && pagina.tab_sai;
+	if (e.key === 'Escape') {
+		pagina.tab_sai = true;
+		elemento('aviso').textContent = 'Tab sai do terminal; Shift-Tab volta aos botões.';
+		return true;
+	}
+	const sai = e.key === 'Tab' && pagina.tab_sai;
+	if (pagina.tab_sai) {
+		pagina.tab_sai = false;
+		elemento('aviso').textContent = '';
+	}
+	return sai;
+}
+
 // Ctrl+V e Ctrl+Shift+V colam pelo navegador (o xterm recebe o evento paste); Ctrl+C com
-// selecao copia; Shift-Tab sai do terminal para os botoes, e quem usa so o teclado nao fica
-// preso nele. O resto das teclas e do xterm.
+// selecao copia. O resto das teclas e do xterm.
 function teclas_do_navegador(e) {
 	const letra = e.key.length === 1 ? e.key.toLowerCase() : '';
 	const ctrl = e.ctrlKey && !e.altKey && !e.metaKey;
-	if (e.key === 'Tab' && e.shiftKey)
+	if (saida_do_terminal(e))
 		return false;
 	if (ctrl && (letra === 'v' || e.code === 'KeyV'))
 		return false;
@@ -544,6 +693,10 @@ function liga_botoes() {
 		acao();
 		terminal.focus();
 	};
+	elemento('pula').addEventListener('click', function (e) {
+		e.preventDefault();
+		terminal.focus();
+	});
 	elemento('fim-da-entrada').addEventListener('click', volta_ao_terminal(() => evento('tecla', '\x04')));
 	elemento('interrompe').addEventListener('click', volta_ao_terminal(() => evento('interrompe')));
 	elemento('de-novo').addEventListener('click', volta_ao_terminal(() => evento('de_novo')));
@@ -571,18 +724,46 @@ function liga_botoes() {
 	}
 }
 
+// O leitor de tela le as linhas do terminal pela arvore de acessibilidade do xterm, que tem
+// uma linha para cada linha da tela; as vazias ficam de fora, para nao ouvir "em branco"
+// vinte vezes.
+function esconde_linhas_vazias() {
+	const arvore = document.querySelector('#terminal .xterm-accessibility-tree');
+	if (!arvore)
+		return;
+	const marca = function () {
+		for (const linha of arvore.children) {
+			if (linha.textContent.trim() === '')
+				linha.setAttribute('aria-hidden', 'true');
+			else
+				linha.removeAttribute('aria-hidden');
+		}
+	};
+	new MutationObserver(marca).observe(arvore, {childList: true, characterData: true, subtree: true});
+	marca();
+}
+
 function inicia() {
 	terminal.loadAddon(encaixe);
 	terminal.open(elemento('terminal'));
 	terminal.textarea.setAttribute('aria-label', 'Entrada do programa');
+	terminal.textarea.setAttribute('aria-describedby', 'como-sair');
+	// O Firefox poe no Tab toda caixa que rola: no terminal, so o textarea recebe o foco.
+	for (const rola of elemento('terminal').querySelectorAll('.xterm-viewport, .xterm-scrollable-element'))
+		rola.tabIndex = -1;
+	terminal.textarea.addEventListener('blur', () => { pagina.tab_sai = false; });
 	ajusta();
 	new ResizeObserver(() => requestAnimationFrame(ajusta)).observe(elemento('terminal'));
 	terminal.attachCustomKeyEventHandler(teclas_do_navegador);
-	terminal.onData((dados) => evento('tecla', dados));
+	terminal.onData(tecla);
 	liga_entrada_sem_tecla(elemento('terminal'));
+	esconde_linhas_vazias();
 	liga_botoes();
 
 	nova_execucao();
+	// Depois da carga, o service worker guarda o site para quando faltar rede.
+	if ('serviceWorker' in navigator)
+		window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
 	// Um link pode trazer a entrada, digitada como se a colassem.
 	const entrada = new URLSearchParams(window.location.search).get('entrada');
 	if (entrada)

@@ -7,7 +7,7 @@
 
 const path = require('path');
 
-const {abre_programa, esta_execucao, fim_da, sessao, confere, grupo,
+const {abre_programa, espera, esta_execucao, fim_da, sessao, confere, grupo, grupo_do_chromium,
 	roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
@@ -58,6 +58,54 @@ async function aneis_de_foco(pagina) {
 	return aneis.filter((a) => !a.ok).map((a) => a.nome).join(', ');
 }
 
+// O texto que o leitor de tela le de um elemento, pela arvore de acessibilidade do
+// navegador: os textos dos seus nos, na ordem; null se ele esta fora da arvore.
+async function texto_lido(pagina, elemento) {
+	const junta = (no) => no.role === 'StaticText' ? no.name :
+		(no.children || []).map(junta).join('');
+	const raiz = await pagina.accessibility.snapshot({root: elemento, interestingOnly: false});
+	return raiz ? junta(raiz) : null;
+}
+
+// O xterm refaz a sua arvore de acessibilidade aos poucos: espera que ela tenha o texto.
+const arvore_com = (pagina, seletor, texto) => espera(pagina,
+	`(document.querySelector('${seletor}') || {}).textContent.includes('${texto}')`);
+
+// O que o leitor de tela ouve: as linhas do terminal sem as vazias, o codigo sem os numeros
+// das linhas, e o fim de uma execucao uma vez so, numa so regiao viva.
+async function leitor_de_tela(pagina, base) {
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await arvore_com(pagina, '#terminal .xterm-accessibility-tree', 'Digite');
+	const linhas = await pagina.$$('#terminal .xterm-accessibility-tree > *');
+	const lidas = [];
+	for (const l of linhas)
+		lidas.push(await texto_lido(pagina, l));
+	confere('o terminal le so as linhas com texto', lidas.filter((t) => t !== null).join(' | '),
+		'Digite 10 letras minusculas: ');
+
+	const codigo = await pagina.$$('#fonte-0 .linha');
+	for (const l of codigo.slice(0, 3))
+		confere('a linha do codigo, sem o numero', await texto_lido(pagina, l),
+			await l.evaluate((e) => e.textContent));
+
+	const execucao = await esta_execucao(pagina);
+	await pagina.focus('#terminal textarea');
+	await pagina.keyboard.type('abcdefghij');
+	await pagina.keyboard.press('Enter');
+	await fim_da(pagina, execucao);
+	await sessao(pagina);
+	await arvore_com(pagina, '#terminal .live-region', 'Enter roda de novo');
+	const vivas = await pagina.$$('[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"]');
+	const avisam = [];
+	for (const v of vivas) {
+		const t = await texto_lido(pagina, v);
+		if (/terminou/i.test(t))
+			avisam.push(t);
+	}
+	confere('o fim anunciado uma vez', avisam.map((t) => t.replace(/^[^[]*(?=\[)/, '')).join(' | '),
+		'[o programa terminou com status 0 (sucesso). Enter roda de novo]');
+}
+
 async function testes(navegador, base) {
 	const pagina = await navegador.newPage();
 	await pagina.setViewport({width: 1280, height: 800});
@@ -86,13 +134,17 @@ async function testes(navegador, base) {
 		confere('modo apresentacao', await violacoes(pagina), '');
 	});
 
-	await grupo('anel de foco', async function () {
+	await grupo_do_chromium('anel de foco', 'no Firefox sem janela o anel do Tab do BiDi nao ' +
+		'aparece no estilo calculado', async function () {
 		await pagina.goto(base + 'index.html');
 		confere('anel de foco no indice', await aneis_de_foco(pagina), '');
 		await abre_programa(pagina, base, 'ficha_pessoal');
 		await pagina.evaluate(() => document.activeElement.blur());
 		confere('anel de foco na pagina de um programa', await aneis_de_foco(pagina), '');
 	});
+
+	await grupo_do_chromium('leitor de tela', 'a arvore de acessibilidade vem do CDP',
+		() => leitor_de_tela(pagina, base));
 
 	await grupo('celular', async function () {
 		await pagina.setViewport({width: 390, height: 844});

@@ -15,6 +15,7 @@ const tipos = {
 	'.map': 'application/json',
 	'.css': 'text/css',
 	'.svg': 'image/svg+xml',
+	'.webmanifest': 'application/manifest+json',
 	'.wasm': 'application/wasm',
 	'.cpp': 'text/plain; charset=utf-8',
 	'.h': 'text/plain; charset=utf-8',
@@ -61,8 +62,30 @@ function acha_chromium() {
 	throw new Error('nenhum chromium no PATH; diga qual na variavel CHROMIUM');
 }
 
+// O navegador dos testes: o Chromium, ou com NAVEGADOR=firefox o Firefox do sistema (o
+// firefox-esr do Debian), guiado pelo WebDriver BiDi.
+const no_firefox = process.env.NAVEGADOR === 'firefox';
+
+function acha_firefox() {
+	if (process.env.FIREFOX)
+		return process.env.FIREFOX;
+	for (const pasta of (process.env.PATH || '').split(path.delimiter))
+		for (const nome of ['firefox-esr', 'firefox'])
+			if (fs.existsSync(path.join(pasta, nome)))
+				return path.join(pasta, nome);
+	throw new Error('nenhum firefox no PATH; diga qual na variavel FIREFOX');
+}
+
 async function abre_navegador(modulos) {
 	const puppeteer = require(path.resolve(modulos, 'puppeteer-core'));
+	if (no_firefox) {
+		return puppeteer.launch({
+			browser: 'firefox',
+			executablePath: acha_firefox(),
+			headless: true,
+			userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'navegador-')),
+		});
+	}
 	const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
 		'--disable-background-networking', '--disable-component-update', '--disable-sync'];
 	// Como root o Chromium so parte sem a sua caixa de areia; usuarios comuns a mantem.
@@ -103,14 +126,37 @@ function teclas(entrada) {
 	return acoes;
 }
 
+// A sessao do CDP de uma pagina, aberta uma vez: a composicao de um IME so se faz por ela.
+const sessoes_cdp = new WeakMap();
+
+async function cdp(pagina) {
+	if (!sessoes_cdp.has(pagina))
+		sessoes_cdp.set(pagina, await pagina.createCDPSession());
+	return sessoes_cdp.get(pagina);
+}
+
 // Cada acao: um texto digitado tecla por tecla, um texto que chega sem tecla (como o de um
-// teclado na tela ou de um ditado), uma tecla, uma tecla com o Ctrl, ou um clique num botao.
+// teclado na tela ou de um ditado), uma composicao em curso e o texto que a confirma (como
+// os de um teclado de celular: Input.imeSetComposition, depois Input.insertText), uma tecla,
+// uma tecla com o Ctrl, um clique num botao, ou uma pausa, em que a pagina roda o que
+// deixou para depois (quem tecla depois de uma composicao o faz alguns milissegundos depois).
 async function aperta(pagina, acoes) {
 	for (const a of acoes) {
 		if (a.texto)
 			await pagina.keyboard.type(a.texto);
-		else if (a.sem_tecla)
+		else if (a.sem_tecla && no_firefox) {
+			// O BiDi manda um caracter por vez.
+			for (const c of a.sem_tecla)
+				await pagina.keyboard.sendCharacter(c);
+		} else if (a.sem_tecla)
 			await pagina.keyboard.sendCharacter(a.sem_tecla);
+		else if (a.compoe !== undefined)
+			await (await cdp(pagina)).send('Input.imeSetComposition',
+				{text: a.compoe, selectionStart: a.compoe.length, selectionEnd: a.compoe.length});
+		else if (a.confirma !== undefined)
+			await (await cdp(pagina)).send('Input.insertText', {text: a.confirma});
+		else if (a.pausa)
+			await pagina.evaluate(() => new Promise((pronto) => setTimeout(pronto, 0)));
 		else if (a.botao)
 			await pagina.click(a.botao);
 		else if (a.tecla)
@@ -189,6 +235,16 @@ async function grupo(nome, testes) {
 	}
 }
 
+// Um grupo que o Firefox nao roda, porque o WebDriver BiDi nao tem o que ele usa do CDP: no
+// Firefox o grupo e dito pulado, com o motivo, e nao conta.
+async function grupo_do_chromium(nome, motivo, testes) {
+	if (no_firefox) {
+		console.log('PULADO no Firefox: ' + nome + ' (' + motivo + ')');
+		return;
+	}
+	await grupo(nome, testes);
+}
+
 // Roda os testes com o site servido e o navegador aberto, e sai com o status da contagem.
 function roda_testes(site, modulos, testes) {
 	(async function () {
@@ -208,5 +264,5 @@ function roda_testes(site, modulos, testes) {
 	});
 }
 
-module.exports = {serve, abre_navegador, espera, teclas, aperta, sessao, abre_programa, terminou,
-	esta_execucao, fim_da, roda_com, confere, grupo, roda_testes};
+module.exports = {no_firefox, serve, abre_navegador, espera, teclas, aperta, sessao, abre_programa, terminou,
+	esta_execucao, fim_da, roda_com, confere, grupo, grupo_do_chromium, roda_testes};

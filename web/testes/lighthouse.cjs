@@ -1,6 +1,6 @@
 // O Lighthouse do lock no indice e numa pagina de programa, nos perfis de celular e de
 // computador, com o Chromium do sistema: Acessibilidade, Boas praticas e SEO em 100 em
-// toda rodada, e Desempenho de pelo menos 90.
+// toda rodada, e Desempenho de pelo menos 95.
 // O desempenho numa maquina dividida varia de uma rodada para outra (as tarefas longas
 // que o Lighthouse ve dependem do que mais roda nela): vale a melhor de ate tres rodadas,
 // com a mesma meta. Cada rodada abre um Chromium novo, frio como o da primeira visita e o
@@ -17,7 +17,7 @@ const [site, modulos] = process.argv.slice(2);
 
 const paginas = ['index.html', 'maiusculas_validadas.html'];
 const categorias = ['performance', 'accessibility', 'best-practices', 'seo'];
-const meta_desempenho = 0.9;
+const meta_desempenho = 0.95;
 const rodadas_de_desempenho = 3;
 
 // O que explica uma nota abaixo de 100: as auditorias da categoria que nao passaram.

@@ -7,8 +7,8 @@
 const fs = require('fs');
 const path = require('path');
 
-const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere, grupo,
-	roda_testes} = require('./apoio.cjs');
+const {no_firefox, aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere,
+	grupo, grupo_do_chromium, roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
 
@@ -71,6 +71,105 @@ async function entrada_sem_tecla(pagina, base) {
 		confere(c.nome + ' (saida)', s.saida, validadas_ok);
 		confere(c.nome + ' (status)', s.status, 0);
 	}
+}
+
+// Teclados de celular e ditado: cada palavra e composta e confirmada, e o espaco vem
+// sozinho, sem tecla, ou dentro da confirmacao; um fim de linha no que chega sem tecla e o
+// Enter. Cada caractere chega ao programa, e a tela mostra a linha como foi. Entre uma
+// palavra e a seguinte a pagina roda o que deixou para depois, como quando uma pessoa fala
+// ou tecla; um espaco pode vir logo na confirmacao, antes disso.
+async function composicao(pagina, base) {
+	const confirma = (t) => [{confirma: t}, {pausa: true}];
+	const palavra = (p) => [{compoe: p.slice(0, 2)}, {compoe: p}, ...confirma(p)];
+	const nome = 'Digite 20 caracteres e, ENTER :';
+	const nome_ok = nome + 'Os caracteres resultantes foram: fulano de tal\n';
+	const casos = [
+		{nome: 'a palavra, depois o espaco sozinho', programa: 'minusculas_linha',
+			acoes: [...palavra('Fulano'), ...confirma(' '), ...palavra('de'), ...confirma(' '),
+				...palavra('Tal'), {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o espaco sozinho logo depois da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, {confirma: 'Fulano'}, ...confirma(' '), {compoe: 'de'},
+				{confirma: 'de'}, ...confirma(' '), {compoe: 'Tal'}, ...confirma('Tal'),
+				{tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o espaco dentro da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, ...confirma('Fulano '), {compoe: 'de'}, ...confirma('de '),
+				{compoe: 'Tal'}, ...confirma('Tal'), {tecla: 'Enter'}], saida: nome_ok,
+			linha: nome + 'Fulano de Tal'},
+		{nome: 'o fim de linha dentro da confirmacao', programa: 'minusculas_linha',
+			acoes: [{compoe: 'Fulano'}, ...confirma('Fulano '), {compoe: 'de Tal'},
+				...confirma('de Tal\n')], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'o fim de linha num texto sem tecla', programa: 'minusculas_linha',
+			acoes: [{confirma: 'Fulano de Tal\n'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+		{nome: 'varias linhas sem tecla', programa: 'ficha_pessoal',
+			acoes: [{confirma: '25\nFulano de Tal\n60.5\ns\n'}], saida: ficha_exemplo,
+			linha: 'Digite sua idade, e tecle ENTER :25'},
+		{nome: 'teclas entre composicoes', programa: 'minusculas_linha',
+			acoes: [...palavra('Fulano'), {texto: ' '}, ...palavra('de'), ...confirma(' '),
+				{texto: 'Tal'}, {tecla: 'Enter'}], saida: nome_ok, linha: nome + 'Fulano de Tal'},
+	];
+	for (const c of casos) {
+		await grupo(c.nome, async function () {
+			const s = await roda_com(pagina, base, c.programa, c.acoes);
+			confere(c.nome + ' (saida)', s.saida, c.saida);
+			confere(c.nome + ' (status)', s.status, 0);
+			confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.linha);
+		});
+	}
+}
+
+// A ordem do Tab pela pagina inteira, so com o teclado: o link de pular, o topo, os botoes
+// de cima, o terminal, de onde o Esc e o Tab saem (e o leitor de tela ouve como), os botoes
+// de baixo e o codigo. O Esc e o Tab de sair nao chegam ao programa, e o link de pular
+// volta ao terminal.
+async function ordem_do_tab(pagina, base) {
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	// O comeco do Tab: o link de pular, que e o primeiro que o Tab alcanca.
+	confere('o link de pular e o primeiro', await pagina.evaluate(() => document.querySelector(
+		'a[href], button, summary, textarea, [tabindex]:not([tabindex="-1"])').id), 'pula');
+	const do_comeco = () => pagina.focus('#pula');
+	await do_comeco();
+	const onde = () => pagina.evaluate(function () {
+		const a = document.activeElement;
+		if (a === document.body)
+			return 'fora';
+		return a.closest('#terminal') ? 'terminal' : a.id || a.textContent.trim();
+	});
+	const ordem = [await onde()];
+	for (let i = 0; i < 6; i++) {
+		await aperta(pagina, [{tecla: 'Tab'}]);
+		ordem.push(await onde());
+	}
+	await aperta(pagina, [{texto: 'abc'}, {tecla: 'Escape'}]);
+	confere('Esc anuncia a saida', await pagina.$eval('#aviso', (a) => a.getAttribute('role') + ': ' +
+		a.textContent), 'status: Tab sai do terminal; Shift-Tab volta aos botões.');
+	confere('o terminal diz como sair', await pagina.$eval('#terminal textarea',
+		(t) => document.getElementById(t.getAttribute('aria-describedby')).textContent.replace(/\s+/g, ' ')),
+	'Esc e depois Tab sai do terminal; Shift-Tab volta aos botões.');
+	for (let i = 0; i < 30 && ordem[ordem.length - 1] !== 'fora'; i++) {
+		await aperta(pagina, [{tecla: 'Tab'}]);
+		ordem.push(await onde());
+	}
+	confere('a ordem do Tab', ordem.join(' > '), ['pula', 'Início', 'Os seis programas',
+		'fim-da-entrada', 'interrompe', 'de-novo', 'terminal', 'exemplo', 'copia-sessao', 'limpa',
+		'menor', 'maior', 'apresentacao', 'maiusculas_validadas/main.cpp', 'Copiar o arquivo',
+		'Baixar', 'letras.h', 'letras.cpp', 'saida.h', 'saida.cpp', 'fora'].join(' > '));
+	confere('fora do terminal, o aviso se apaga', await pagina.$eval('#aviso', (a) => a.textContent), '');
+
+	// Do comeco da pagina, o link de pular leva de volta ao terminal, com a linha como estava.
+	// O Tab depois do fim leva o foco para fora do documento; um clique o traz de volta.
+	const execucao = await esta_execucao(pagina);
+	await pagina.mouse.click(2, 2);
+	await do_comeco();
+	await aperta(pagina, [{tecla: 'Enter'}]);
+	confere('o link de pular leva ao terminal', await foco_no_terminal(pagina), true);
+	await aperta(pagina, [{texto: 'defghij'}, {tecla: 'Enter'}]);
+	confere('o Esc e o Tab de sair nao chegam ao programa', (await fim_da(pagina, execucao)).saida,
+		validadas_ok);
+
+	// Um Esc seguido de outra tecla desarma: o Tab volta a ser caracter da linha.
+	const s = await roda_com(pagina, base, 'maiusculas_validadas', [{texto: 'abc'},
+		{tecla: 'Escape'}, {texto: 'd'}, {tecla: 'Tab'}, {texto: 'efghij'}, {tecla: 'Enter'}]);
+	confere('Esc e outra tecla: o Tab fica na linha (status)', s.status, 10);
 }
 
 // Ctrl+V e Ctrl+Shift+V colam; varias linhas vao uma a uma, cada uma quando o programa
@@ -161,11 +260,25 @@ async function edicao_da_linha(pagina, base) {
 			{tecla: 'Backspace'}, {texto: 'defghij'}], ...validadas('abcdefghij')},
 		{nome: 'Backspace apaga uma letra acentuada inteira', acoes: [{texto: 'Ol'},
 			{sem_tecla: 'á'}, {tecla: 'Backspace'}, {texto: 'a'}], ...linha('Ola', 'ola')},
+		{nome: 'Backspace apaga um caractere largo inteiro', acoes: [{texto: 'ab'},
+			{sem_tecla: '世界'}, {tecla: 'Backspace'}, {texto: 'c'}], ...linha('ab世c', 'ab世c')},
+		{nome: 'Backspace duas vezes sobre caracteres largos', acoes: [{sem_tecla: '一二三'},
+			{tecla: 'Backspace'}, {tecla: 'Backspace'}, {texto: 'ab'}], ...linha('一ab', '一ab')},
+		{nome: 'Backspace apaga o acento que se combina, e a letra fica', acoes: [
+			{texto: 'cafe'}, {sem_tecla: '\u0301'}, {tecla: 'Backspace'}, {texto: 's'}],
+			...linha('cafes', 'cafes')},
+		{nome: 'Backspace apaga o acento e depois a letra', acoes: [{texto: 'ab'},
+			{sem_tecla: 'e\u0301'}, {tecla: 'Backspace'}, {tecla: 'Backspace'}, {texto: 'c'}],
+			...linha('abc', 'abc')},
 		{nome: 'Backspace e Ctrl-W numa linha vazia nao apagam o pedido', acoes: [
 			{tecla: 'Backspace'}, {tecla: 'Backspace'}, ctrl('w'), ctrl('u'), {texto: 'abcdefghij'}],
 			...validadas('abcdefghij')},
 	];
 	for (const c of casos) {
+		if (no_firefox && c.acoes.some((a) => a.sem_tecla)) {
+			console.log('PULADO no Firefox: ' + c.nome + ' (' + sem_insercao + ')');
+			continue;
+		}
 		const s = await roda_com(pagina, base, c.programa, [...c.acoes, {tecla: 'Enter'}]);
 		confere(c.nome + ' (saida)', s.saida, c.saida);
 		confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.pedido + c.linha);
@@ -338,20 +451,21 @@ async function fim_da_execucao(pagina, base) {
 
 // O exemplo de cada programa, colado de uma vez, roda do comeco ao fim; depois do fim, o
 // botao roda de novo e cola outra vez.
+const casos_dos_exemplos = [
+	{programa: 'maiusculas_simples',
+		saida: 'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: ABCDE1FGHI\n'},
+	{programa: 'maiusculas_por_letra', saida: 'Digite 10 letras minusculas \n1.a letra: ' +
+		'2.a letra: 2.a letra: 3.a letra: 4.a letra: 5.a letra: 6.a letra: 7.a letra: ' +
+		'8.a letra: 9.a letra: 10.a letra: Os caracteres resultantes foram: XBCDEFGHIJ\n'},
+	{programa: 'maiusculas_validadas', saida: validadas_ok},
+	{programa: 'minusculas_linha',
+		saida: 'Digite 20 caracteres e, ENTER :Os caracteres resultantes foram: ola mundo 123\n'},
+	{programa: 'ficha_pessoal', saida: ficha_exemplo, tela: ficha_na_tela},
+	{programa: 'ficha_pessoal_resp', saida: ficha_exemplo, tela: ficha_na_tela},
+];
+
 async function exemplos(pagina, base) {
-	const casos = [
-		{programa: 'maiusculas_simples',
-			saida: 'Digite 10 caracteres e, ENTER :Os caracteres resultantes foram: ABCDE1FGHI\n'},
-		{programa: 'maiusculas_por_letra', saida: 'Digite 10 letras minusculas \n1.a letra: ' +
-			'2.a letra: 2.a letra: 3.a letra: 4.a letra: 5.a letra: 6.a letra: 7.a letra: ' +
-			'8.a letra: 9.a letra: 10.a letra: Os caracteres resultantes foram: XBCDEFGHIJ\n'},
-		{programa: 'maiusculas_validadas', saida: validadas_ok},
-		{programa: 'minusculas_linha',
-			saida: 'Digite 20 caracteres e, ENTER :Os caracteres resultantes foram: ola mundo 123\n'},
-		{programa: 'ficha_pessoal', saida: ficha_exemplo, tela: ficha_na_tela},
-		{programa: 'ficha_pessoal_resp', saida: ficha_exemplo, tela: ficha_na_tela},
-	];
-	for (const c of casos) {
+	for (const c of casos_dos_exemplos) {
 		await abre_programa(pagina, base, c.programa);
 		for (const vez of ['primeira', 'segunda']) {
 			const execucao = await esta_execucao(pagina);
@@ -369,6 +483,83 @@ async function exemplos(pagina, base) {
 				sem_brancos_no_fim(fim_ok + '\n' + c.tela + fim_ok)), true);
 		}
 	}
+}
+
+// Sem rede depois da primeira visita: o service worker guardou o site, e os seis programas
+// rodam, cada um na sua pagina, tambem as nunca visitadas; "Rodar de novo" usa o modulo ja
+// compilado, sem baixar o .wasm outra vez.
+async function sem_rede(navegador, base) {
+	const contexto = await navegador.createBrowserContext();
+	const pagina = await contexto.newPage();
+	const baixados = [];
+	pagina.on('request', function (pedido) {
+		if (pedido.url().endsWith('.wasm'))
+			baixados.push(new URL(pedido.url()).pathname);
+	});
+	await pagina.goto(base + 'maiusculas_validadas.html');
+	await espera(pagina, 'window.sessao && window.sessao.esperando');
+	for (let i = 0; i < 2; i++) {
+		const execucao = await esta_execucao(pagina);
+		await pagina.click('#exemplo');
+		confere('rodar de novo, vez ' + (i + 1), (await fim_da(pagina, execucao)).saida, validadas_ok);
+		await pagina.click('#de-novo');
+		await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
+	}
+	confere('rodar de novo nao baixa o .wasm outra vez', baixados.join(' '),
+		'/programas/maiusculas_validadas.wasm');
+	confere('o service worker instalado', await pagina.evaluate(
+		async () => (await navigator.serviceWorker.ready).active !== null), true);
+
+	await pagina.setOfflineMode(true);
+	for (const c of casos_dos_exemplos) {
+		await grupo('sem rede: ' + c.programa, async function () {
+			await pagina.goto(base + c.programa + '.html');
+			await espera(pagina, 'window.sessao && window.sessao.esperando');
+			const execucao = await esta_execucao(pagina);
+			await pagina.click('#exemplo');
+			const s = await fim_da(pagina, execucao);
+			confere('sem rede: ' + c.programa + ' (saida)', s.saida, c.saida);
+			confere('sem rede: ' + c.programa + ' (status)', s.status, 0);
+		});
+	}
+	await grupo('sem rede: o indice, nunca visitado', async function () {
+		await pagina.goto(base + 'index.html');
+		confere('sem rede: o indice, nunca visitado', await pagina.$$eval('.cartoes a', (a) => a.length), 6);
+	});
+	await contexto.close();
+}
+
+// O programa que nao baixa (a rede caiu na primeira visita) diz isso em portugues, sem
+// status inventado; o Enter tenta de novo, e com a rede de volta o programa roda.
+async function download_falhou(navegador, base) {
+	const contexto = await navegador.createBrowserContext();
+	const pagina = await contexto.newPage();
+	let sem_rede = true;
+	await pagina.setRequestInterception(true);
+	pagina.on('request', function (pedido) {
+		if (sem_rede && pedido.url().endsWith('.wasm'))
+			pedido.abort('internetdisconnected');
+		else
+			pedido.continue();
+	});
+	await pagina.goto(base + 'maiusculas_validadas.html');
+	await espera(pagina, `document.getElementById('programa').dataset.estado === 'terminado'`);
+	const s = await sessao(pagina);
+	confere('sem download: no terminal', s.tela.replace(/\n/g, ''),
+		'[a rede falhou: o programa não foi baixado. Confira a conexão e tecle Enter]');
+	confere('sem download: na linha de status', s.texto_status, 'O programa não foi baixado: a ' +
+		'rede falhou. Confira a conexão (o Wi-Fi) e tecle Enter ou use “Rodar de novo”.');
+	confere('sem download: nenhum status', s.status, null);
+	sem_rede = false;
+	await pagina.focus('#terminal textarea');
+	await aperta(pagina, [{tecla: 'Enter'}]);
+	await espera(pagina, 'window.sessao.status === null && window.sessao.esperando');
+	const execucao = await esta_execucao(pagina);
+	await aperta(pagina, [{texto: 'abcdefghij'}, {tecla: 'Enter'}]);
+	await fim_da(pagina, execucao);
+	const de_novo = await sessao(pagina);
+	confere('com a rede de volta, o Enter tenta de novo', de_novo.saida, validadas_ok);
+	await contexto.close();
 }
 
 // Os links dos professores: ?programa= leva a pagina do programa, e &entrada= digita.
@@ -433,40 +624,74 @@ async function copiar_e_limpar(pagina, base) {
 		fs.readFileSync(path.join(site, 'fontes', 'maiusculas_por_letra', 'main.cpp'), 'utf8'));
 }
 
-// O modo apresentacao poe o terminal e o codigo lado a lado, os dois na primeira tela de
-// um projetor de 1024 x 768, com a letra maior.
+// O modo apresentacao num projetor de 1024 x 768: letra maior, pelo menos 60 colunas (um
+// terminal inteiro, de 80), a ficha inteira sem nenhuma linha quebrada nem o primeiro pedido
+// fora de vista, e o codigo comecando na primeira tela; numa tela de 1920 x 1080, terminal e
+// codigo lado a lado.
 async function apresentacao(pagina, base) {
 	await pagina.setViewport({width: 1024, height: 768});
-	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await abre_programa(pagina, base, 'ficha_pessoal');
 	const letra = () => pagina.$eval('#terminal .xterm-rows', (e) => parseFloat(getComputedStyle(e).fontSize));
 	const antes = await letra();
 	await pagina.click('#apresentacao');
 	await espera(pagina, `document.body.classList.contains('apresentacao')`);
+	const execucao = await esta_execucao(pagina);
+	await pagina.click('#exemplo');
+	await fim_da(pagina, execucao);
+	await sessao(pagina);
+	const medida = await pagina.evaluate(() => ({colunas: window.sessao.colunas(),
+		quebradas: window.sessao.quebradas(), rolou: window.sessao.rolou()}));
+	confere('apresentacao: pelo menos 60 colunas', medida.colunas >= 60, true);
+	confere('apresentacao: nenhuma linha quebrada', medida.quebradas, 0);
+	confere('apresentacao: o primeiro pedido a vista', medida.rolou, false);
+	confere('apresentacao: letra maior', await letra() > antes, true);
 	const terminal = await (await pagina.$('#terminal')).boundingBox();
 	const codigo = await (await pagina.$('#codigo')).boundingBox();
-	confere('apresentacao: lado a lado', terminal.x + terminal.width <= codigo.x, true);
-	confere('apresentacao: os dois na primeira tela', terminal.y < 768 && codigo.y < 768 &&
-		terminal.y + terminal.height <= 768, true);
-	confere('apresentacao: letra maior', await letra() > antes, true);
+	confere('apresentacao: terminal e codigo na primeira tela', terminal.y + terminal.height <= 768 &&
+		codigo.y < 768, true);
 	confere('apresentacao: botao apertado',
 		await pagina.$eval('#apresentacao', (b) => b.getAttribute('aria-pressed')), 'true');
 	await pagina.click('#maior');
 	await pagina.click('#maior');
 	confere('A+ aumenta a letra', await letra() > antes * 1.5, true);
+
+	await pagina.setViewport({width: 1920, height: 1080});
+	await abre_programa(pagina, base, 'maiusculas_validadas');
+	await pagina.click('#apresentacao');
+	await espera(pagina, `document.body.classList.contains('apresentacao')`);
+	await sessao(pagina);
+	const largo = await (await pagina.$('#terminal')).boundingBox();
+	const ao_lado = await (await pagina.$('#codigo')).boundingBox();
+	confere('apresentacao larga: lado a lado', largo.x + largo.width <= ao_lado.x, true);
+	confere('apresentacao larga: 80 colunas', await pagina.evaluate(() => window.sessao.colunas()) >= 80, true);
 	await pagina.setViewport({width: 1280, height: 800});
 }
 
+// O que o WebDriver BiDi do Firefox ainda nao faz: a composicao de um IME e a permissao da
+// area de transferencia sao do CDP.
+const sem_ime = 'o BiDi nao compoe como um IME; o Input.imeSetComposition e do CDP';
+const sem_area = 'o BiDi nao da a permissao da area de transferencia';
+const sem_insercao = 'o sendCharacter do BiDi nao insere nada no Firefox';
+
 roda_testes(site, modulos, async function (navegador, base) {
-	await navegador.defaultBrowserContext().overridePermissions(new URL(base).origin,
-		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+	if (!no_firefox)
+		await navegador.defaultBrowserContext().overridePermissions(new URL(base).origin,
+			['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 	const pagina = await navegador.newPage();
-	for (const [nome, testes] of [['entrada sem tecla', entrada_sem_tecla],
-		['colar e copiar', colar_e_copiar], ['edicao da linha', edicao_da_linha],
+	for (const [nome, testes, so_chromium] of [['entrada sem tecla', entrada_sem_tecla, sem_insercao],
+		['composicao', composicao, sem_ime], ['ordem do Tab', ordem_do_tab],
+		['colar e copiar', colar_e_copiar, sem_area], ['edicao da linha', edicao_da_linha],
 		['fim da execucao', fim_da_execucao], ['exemplos', exemplos], ['links', links],
-		['copiar e limpar', copiar_e_limpar], ['apresentacao', apresentacao]]) {
+		['copiar e limpar', copiar_e_limpar, sem_area], ['apresentacao', apresentacao]]) {
 		await pagina.setViewport({width: 1280, height: 800});
-		await grupo(nome, () => testes(pagina, base));
+		if (so_chromium)
+			await grupo_do_chromium(nome, so_chromium, () => testes(pagina, base));
+		else
+			await grupo(nome, () => testes(pagina, base));
 	}
-	await grupo('colar enquanto carrega', () => colar_enquanto_carrega(navegador, base));
+	await grupo_do_chromium('colar enquanto carrega', sem_area,
+		() => colar_enquanto_carrega(navegador, base));
+	await grupo('sem rede', () => sem_rede(navegador, base));
+	await grupo('download que falhou', () => download_falhou(navegador, base));
 	await maquina_de_estados(navegador, base);
 });

@@ -50,6 +50,24 @@ const deslocamento = (pagina) => pagina.evaluate(() => new Promise(function (pro
 	setTimeout(() => pronto(0), 500);
 }));
 
+// Os alvos do toque e do clique menores que 24 x 24 px. O terminal e a caixa inteira; o que
+// esta fechado num details nao aparece.
+const alvos_pequenos = (pagina) => pagina.evaluate(function () {
+	const pequenos = [];
+	for (const e of document.querySelectorAll('a, button, summary, input, [tabindex]')) {
+		const r = e.getBoundingClientRect();
+		if (e.closest('#terminal') || (r.width === 0 && r.height === 0))
+			continue;
+		if (r.width < 24 || r.height < 24)
+			pequenos.push((e.id || e.textContent.trim()) + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+	}
+	return pequenos.join(', ');
+});
+
+// O que os botoes do Ctrl-D e do Ctrl-C mostram: a tecla e o que ela faz.
+const legendas = (pagina) => pagina.$$eval('#fim-da-entrada, #interrompe',
+	(b) => b.map((e) => e.innerText.replace(/\s+/g, ' ').trim()));
+
 function confere_medidas(nome, m) {
 	confere(nome + ': sem rolagem para o lado', m.largura_da_pagina <= m.largura_da_janela, true);
 	if ('colunas_fora_da_caixa' in m) {
@@ -73,11 +91,15 @@ async function cada_tela(pagina, base) {
 		await pagina.setViewport({width: t.largura, height: t.altura, deviceScaleFactor: t.escala || 1});
 		await pagina.goto(base + 'index.html');
 		confere_medidas(t.nome + ', indice', await medidas(pagina));
+		confere(t.nome + ', indice: alvos de 24 px', await alvos_pequenos(pagina), '');
 		await abre_programa(pagina, base, 'ficha_pessoal');
 		await sessao(pagina);
 		confere(t.nome + ': nada muda de lugar na carga', await deslocamento(pagina), 0);
 		await pagina_rodada(pagina, base);
 		confere_medidas(t.nome + ', programa rodado', await medidas(pagina));
+		confere(t.nome + ', programa: alvos de 24 px', await alvos_pequenos(pagina), '');
+		for (const l of await legendas(pagina))
+			confere(t.nome + ': ' + l + ' diz o que faz', /^Ctrl-[DC] \p{L}{3,}/u.test(l), true);
 		await pagina.click('#apresentacao');
 		await espera(pagina, 'document.body.classList.contains("apresentacao")');
 		await sessao(pagina);
