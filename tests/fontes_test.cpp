@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <archive.h>
@@ -252,16 +253,6 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	ASSERT_TRUE(escreve_zip(moodle + "/submissoes.zip", do_moodle));
 	std::string ambiente = "XDG_CACHE_HOME='" + cache + "'";
 
-	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
-	resultado_confere a_mao =
-		roda_confere(std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
-				     "--csv '" + raiz() + "/a_mao.csv'" + nomes,
-			     "", executaveis);
-	resultado_confere de_fontes =
-		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
-	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
-	resultado_confere do_zip = roda_confere(
-		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
 	// O mesmo zip desempacotado, dado nome por nome (./confere pasta/*): os arquivos soltos
 	// de um aluno se juntam nele.
 	std::string desempacotada = pasta_nova("moodle_desempacotado");
@@ -271,8 +262,28 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 			mkdir((desempacotada + "/" + e.nome.substr(0, barra)).c_str(), 0755);
 		escreve(desempacotada + "/" + e.nome, e.conteudo, 0644);
 	}
-	resultado_confere do_glob =
-		roda_confere("--csv '" + raiz() + "/glob.csv' '" + desempacotada + "'/*", ambiente);
+	// As conferencias que nao dependem uma da outra correm juntas: os executaveis com os
+	// fontes, e depois, com o cache ja cheio, o zip com a pasta desempacotada.
+	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
+	resultado_confere a_mao;
+	std::thread mao([&]() {
+		a_mao = roda_confere(
+			std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
+				"--csv '" + raiz() + "/a_mao.csv'" + nomes,
+			"", executaveis);
+	});
+	resultado_confere de_fontes =
+		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
+	mao.join();
+	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
+	resultado_confere do_glob;
+	std::thread glob([&]() {
+		do_glob = roda_confere("--csv '" + raiz() + "/glob.csv' '" + desempacotada + "'/*",
+				       ambiente);
+	});
+	resultado_confere do_zip = roda_confere(
+		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
+	glob.join();
 	EXPECT_EQ(a_mao.status, 1) << a_mao.relatorio;
 	EXPECT_EQ(de_fontes.status, 1) << de_fontes.relatorio;
 	EXPECT_EQ(do_zip.status, 1) << do_zip.relatorio;
