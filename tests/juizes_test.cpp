@@ -1350,32 +1350,40 @@ static std::string programa_com_outro_status(const std::string &programa)
 	return caminho;
 }
 
-TEST(juizes, um_programa_de_letras_errado_falha_em_cada_exportacao_que_mostra_o_erro)
+// Cada programa errado e um teste: rodam ao mesmo tempo.
+class letra_errada : public testing::TestWithParam<programa_errado>
 {
-	for (const programa_errado &e : programas_errados) {
-		std::string executavel = *e.alvo == '\0' ? programa_com_outro_status(e.programa)
-							 : std::string(PASTA_DOS_ALUNOS) + "/" +
-								   e.alvo + "_" + e.programa;
-		SCOPED_TRACE(executavel);
-		bool ve_a_recusa = e.onde != falta::no_status;
-		EXPECT_GT(quantos_reprovados(julga_no_boca(e.programa, executavel)), 0) << "BOCA";
-		if (tem_node())
-			EXPECT_GT(quantos_reprovados(julga_no_classroom(e.programa, executavel)), 0)
-				<< "Classroom";
-		if (e.onde == falta::no_texto) {
-			EXPECT_GT(quantos_reprovados(julga_no_kattis(e.programa, executavel)), 0)
-				<< "Kattis";
-			EXPECT_GT(quantos_reprovados(julga_no_coderunner(e.programa, executavel)),
-				  0)
-				<< "CodeRunner";
-		}
-		// O avaliador padrao do VPL nao confere o status; o GIOTES confere.
-		for (const auto &a : avaliadores_do_vpl())
-			if (ve_a_recusa || a.first == "JUIZES_VPL_GIOTES")
-				EXPECT_LT(nota_no_vpl(a.second, e.programa, executavel),
-					  nota_cheia_vpl)
-					<< a.first;
+};
+
+INSTANTIATE_TEST_SUITE_P(juizes, letra_errada, testing::ValuesIn(programas_errados),
+			 [](const testing::TestParamInfo<programa_errado> &e) {
+				 return std::string(e.param.programa) + "_" +
+					(*e.param.alvo == '\0' ? "outro_status" : e.param.alvo);
+			 });
+
+TEST_P(letra_errada, falha_em_cada_exportacao_que_mostra_o_erro)
+{
+	const programa_errado &e = GetParam();
+	std::string executavel =
+		*e.alvo == '\0' ? programa_com_outro_status(e.programa)
+				: std::string(PASTA_DOS_ALUNOS) + "/" + e.alvo + "_" + e.programa;
+	SCOPED_TRACE(executavel);
+	bool ve_a_recusa = e.onde != falta::no_status;
+	EXPECT_GT(quantos_reprovados(julga_no_boca(e.programa, executavel)), 0) << "BOCA";
+	if (tem_node())
+		EXPECT_GT(quantos_reprovados(julga_no_classroom(e.programa, executavel)), 0)
+			<< "Classroom";
+	if (e.onde == falta::no_texto) {
+		EXPECT_GT(quantos_reprovados(julga_no_kattis(e.programa, executavel)), 0)
+			<< "Kattis";
+		EXPECT_GT(quantos_reprovados(julga_no_coderunner(e.programa, executavel)), 0)
+			<< "CodeRunner";
 	}
+	// O avaliador padrao do VPL nao confere o status; o GIOTES confere.
+	for (const auto &a : avaliadores_do_vpl())
+		if (ve_a_recusa || a.first == "JUIZES_VPL_GIOTES")
+			EXPECT_LT(nota_no_vpl(a.second, e.programa, executavel), nota_cheia_vpl)
+				<< a.first;
 	if (!tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";
 }
