@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -1120,6 +1121,12 @@ struct corretor_que_reproduz {
 	bool precisa_do_node;
 };
 
+// O nome do corretor, e nao os bytes da estrutura, no nome de cada teste.
+static void PrintTo(const corretor_que_reproduz &c, std::ostream *o)
+{
+	*o << c.nome;
+}
+
 static const corretor_que_reproduz corretores[] = {
 	{"boca", julga_no_boca, fora_do_boca, 1, false},
 	{"kattis", julga_no_kattis, fora_do_kattis, 1, false},
@@ -1127,20 +1134,31 @@ static const corretor_que_reproduz corretores[] = {
 	{"coderunner", julga_no_coderunner, fora_do_coderunner, 1, false},
 };
 
-// Os programas do projeto passam em cada caso exportado, como cada corretor o julga.
-TEST(juizes, cada_corretor_reproduz_os_casos)
+// Os programas do projeto passam em cada caso exportado, como cada corretor o julga; cada
+// programa em cada corretor e um teste, e eles rodam ao mesmo tempo.
+using corretor_e_programa = std::tuple<corretor_que_reproduz, std::string>;
+
+class corretor : public testing::TestWithParam<corretor_e_programa>
 {
-	for (const corretor_que_reproduz &c : corretores) {
-		if (c.precisa_do_node && !tem_node())
-			continue;
-		for (const std::string &p : todos_os_programas) {
-			SCOPED_TRACE(std::string(c.nome) + ": " + p);
-			std::vector<veredito> v = c.julga(p, caminho_do_programa(p));
-			EXPECT_EQ(v.size(),
-				  c.vereditos_por_caso * seleciona(p, c.fora).dentro.size());
-			EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
-		}
-	}
+};
+
+INSTANTIATE_TEST_SUITE_P(juizes, corretor,
+			 testing::Combine(testing::ValuesIn(corretores),
+					  testing::ValuesIn(todos_os_programas)),
+			 [](const testing::TestParamInfo<corretor_e_programa> &c) {
+				 return std::string(std::get<0>(c.param).nome) + "_" +
+					std::get<1>(c.param);
+			 });
+
+TEST_P(corretor, reproduz_os_casos)
+{
+	const corretor_que_reproduz &c = std::get<0>(GetParam());
+	const std::string &p = std::get<1>(GetParam());
+	if (c.precisa_do_node && !tem_node())
+		GTEST_SKIP() << "sem o node nesta maquina, os corretores do Classroom nao rodam";
+	std::vector<veredito> v = c.julga(p, caminho_do_programa(p));
+	EXPECT_EQ(v.size(), c.vereditos_por_caso * seleciona(p, c.fora).dentro.size());
+	EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1308,6 +1326,11 @@ struct programa_errado {
 	const char *alvo; // em PASTA_DOS_ALUNOS; vazio para o do status
 	falta onde;
 };
+
+static void PrintTo(const programa_errado &e, std::ostream *o)
+{
+	*o << e.programa << " " << e.alvo;
+}
 
 static const programa_errado programas_errados[] = {
 	{"maiusculas_simples", "limite_a_dentro", falta::no_texto},
