@@ -87,6 +87,11 @@ static std::string opcoes_do_projeto()
 TEST(carga, correcoes_com_a_maquina_ocupada)
 {
 	PULA_SEM_ISOLAMENTO();
+	// Com sanitizador, cada execucao dos programas do projeto custa dez vezes mais: vinte
+	// pastas deles na maquina tomada passam do tempo de cada programa (60 s pelo relogio),
+	// que e o limite de um programa lento, nao um veredito que dependa da pressa.
+	if (PROGRAMAS_COM_SANITIZADOR)
+		GTEST_SKIP() << "os programas com sanitizador sao lentos demais para o orcamento";
 	std::string turma;
 	for (int vez = 1; vez <= correcoes_sob_carga; vez++) {
 		std::string pasta = pasta_nova("projeto_sob_carga_" + std::to_string(vez));
