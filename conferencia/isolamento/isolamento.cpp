@@ -418,7 +418,9 @@ pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, regi
 	}
 	registro &reg = *r;
 	reg.g = cria_grupo(&p.limites);
-	if (p.com_sanitizador && !reg.g.limita_memoria) {
+	// Sem cgroup, um programa com sanitizador roda so num porteiro, que vigia a sua memoria
+	// residente: o RLIMIT_AS de uma execucao solta o mataria.
+	if (p.com_sanitizador && !reg.g.limita_memoria && !porteiro) {
 		desfaz_o_grupo(reg.g);
 		errno = ENOMEM;
 		return -1;
