@@ -23,6 +23,7 @@
 #include "confere_comum.h"
 #include "entrega.h"
 #include "isolamento.h"
+#include "resultado.h"
 
 // Os modulos que os fontes do projeto incluem, ao lado de cada programa.
 static const char *const modulos_do_projeto[] = {"letras/letras.cpp", "letras/letras.h",
@@ -616,6 +617,21 @@ TEST(fontes, nomes_que_seriam_opcoes_ou_repetidos_sao_recusados)
 	EXPECT_EQ(r.relatorio.find("AS-DO-ALUNO"), std::string::npos) << r.relatorio;
 }
 
+// O que o relatorio diz do char nome[10] lido com getline(nome, 11).
+static std::string estouro_do_getline(size_t linha)
+{
+	return "falta que só o fonte mostra: escreve ou lê fora da memória que é sua "
+	       "(stack-buffer-overflow), em maiusculas_validadas.cpp:" +
+	       std::to_string(linha) + " ";
+}
+
+// A linha do relatorio com os limites da construcao com sanitizador.
+static std::string limites_esperados(bool cgroup)
+{
+	return std::string("Memória da construção com sanitizador limitada por ") +
+	       (cgroup ? limites_do_sanitizador_no_cgroup : limites_do_sanitizador_vigiado);
+}
+
 // As faltas que so o fonte mostra: a leitura que escreve alem do vetor, pelo sanitizador,
 // com a linha do getline; o vetor lido sem valor inicial, pelas construcoes com as
 // variaveis postas a zero e a um padrao, com a linha se o valgrind existe.
@@ -639,17 +655,11 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	for (size_t k = 0; k < estoura.size() && linha_do_getline == 0; k++)
 		if (estoura[k].find("getline") != std::string::npos)
 			linha_do_getline = k + 1;
-	if (memoria_contada_num_cgroup())
-		EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: escreve ou lê fora da "
-					   "memória que é sua (stack-buffer-overflow), em "
-					   "maiusculas_validadas.cpp:" +
-					   std::to_string(linha_do_getline) + " "),
-			  std::string::npos)
-			<< r.relatorio;
-	else
-		EXPECT_NE(r.relatorio.find("a construção com sanitizador não rodou"),
-			  std::string::npos)
-			<< r.relatorio;
+	EXPECT_NE(r.relatorio.find(estouro_do_getline(linha_do_getline)), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find(limites_esperados(memoria_contada_num_cgroup())),
+		  std::string::npos)
+		<< r.relatorio;
 
 	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
 		  std::string::npos)
@@ -679,6 +689,35 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 				   (l.find("  falharam: ") == 0 &&
 				    l.find("memória e valores definidos") != std::string::npos);
 	EXPECT_TRUE(falhou_a_memoria) << r.relatorio;
+}
+
+// Sem cgroup (um professor comum), a construcao com sanitizador roda tambem, vigiada de
+// fora e pelo proprio ASan, e o estouro do vetor e pego como pelo root: o JSON diz os
+// limites.
+TEST(fontes, estouro_pego_sem_cgroup)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string pasta = pasta_nova("bia_sem_cgroup");
+	std::string cache = pasta_nova("cache_da_bia_sem_cgroup");
+	std::string json = pasta_nova("json_da_bia_sem_cgroup") + "/turma.json";
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/validadas_estoura.cpp",
+	      pasta + "/maiusculas_validadas.cpp");
+	resultado_confere r = roda_confere("--json '" + json + "' '" + pasta + "'",
+					   "CONFERE_SEM_CGROUP=1 XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	std::vector<std::string> estoura = linhas(le(pasta + "/maiusculas_validadas.cpp"));
+	size_t linha_do_getline = 0;
+	for (size_t k = 0; k < estoura.size() && linha_do_getline == 0; k++)
+		if (estoura[k].find("getline") != std::string::npos)
+			linha_do_getline = k + 1;
+	EXPECT_NE(r.relatorio.find(estouro_do_getline(linha_do_getline)), std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find(limites_esperados(false)), std::string::npos) << r.relatorio;
+	EXPECT_EQ(r.relatorio.find("não rodou"), std::string::npos) << r.relatorio;
+	// O comeco do texto, que e ASCII: o JSON pode escapar os acentos.
+	EXPECT_NE(le(json).find("\"limites_do_sanitizador\": \"o hard_rss_limit_mb do ASan"),
+		  std::string::npos)
+		<< le(json);
 }
 
 // A dica vem na lingua do fonte: a um aluno de C, o valor que o scanf devolve, nunca o cin.

@@ -833,3 +833,59 @@ TEST(orcamento, por_programa_por_pasta_e_pela_cpu)
 	EXPECT_NE(falhas[0].find("não rodou"), std::string::npos) << falhas[0];
 	usa_configuracao(antes);
 }
+
+// A construcao com sanitizador que o proprio confere faz, com um programa que toca memoria
+// sem parar em tres processos: com cgroup, o nucleo o mata; sem cgroup, sem RLIMIT_AS, a
+// vigia do porteiro ou o hard_rss_limit_mb do ASan. Nos dois modos, morre por falta de
+// memoria dentro do orcamento da execucao, e a maquina continua com memoria livre.
+TEST_P(promessas, sanitizado_que_come_memoria_morre_no_orcamento)
+{
+	if (std::string(HOSTIL_COME_MEMORIA_ASAN).empty())
+		GTEST_SKIP()
+			<< "este compilador nao liga programas com -fsanitize=address,undefined";
+	const modo &m = GetParam();
+	std::string pasta = pasta_nova(std::string("come_asan_") + m.nome);
+	copia(HOSTIL_COME_MEMORIA_ASAN, pasta + "/come_asan");
+	if (!m.cgroup)
+		setenv("CONFERE_SEM_CGROUP", "1", 1);
+	configuracao c = configuracao_da_suite();
+	c.pasta = pasta;
+	c.sufixo = "";
+	c.lancador = "";
+	c.windows = false;
+	c.isolado = true;
+	c.com_sanitizador = true;
+	c.nome_do_arquivo = "come_asan";
+	configuracao antes = configuracao_atual();
+	std::string erro = usa_pasta_do_aluno(c);
+	medidor medida({"come_asan"});
+	execucao e = erro.empty() ? executa("maiusculas_simples", "") : execucao();
+	medida.para();
+	larga_pasta_do_aluno();
+	usa_configuracao(antes);
+	unsetenv("CONFERE_SEM_CGROUP");
+	ASSERT_EQ(erro, "");
+	EXPECT_EQ(e.violacao, "");
+	// O que cada processo tocou por ultimo: o programa rodou, e nao passou do orcamento.
+	std::map<long, long> tocados;
+	std::istringstream linhas_da_saida(e.saida);
+	std::string palavra;
+	long pid = 0;
+	long mib_tocados = 0;
+	while (linhas_da_saida >> palavra >> pid >> mib_tocados)
+		tocados[pid] = mib_tocados;
+	long soma = 0;
+	for (const auto &[processo, t] : tocados)
+		soma += t;
+	EXPECT_GT(soma, 0) << "o programa nao rodou\n" << e.erro.substr(0, 2000);
+	// O nucleo mata um processo de cada vez, e os irmaos tomam o que voltou: so a vigia,
+	// que mata todos juntos, limita a soma do que tocaram por ultimo.
+	if (!m.cgroup)
+		EXPECT_LE(soma, limites_de_programa.memoria_mib) << e.saida;
+	EXPECT_TRUE(e.sem_memoria) << e.status << " " << e.sinal << "\n" << e.erro.substr(0, 2000);
+	EXPECT_FALSE(e.estourou);
+	EXPECT_GT(medida.pico_mib("come_asan"), 0) << "a medida nao viu o programa";
+	EXPECT_LE(medida.pico_mib("come_asan"),
+		  limites_de_programa.memoria_mib + folga_da_medida_mib);
+	EXPECT_GT(medida.livre_minima_kib(), medida.livre_inicial_kib() / 5);
+}

@@ -205,9 +205,6 @@ static void julga_grupos(const std::string &programa, resultado_programa *r)
 
 // ---- o que so o fonte mostra ----
 
-// Os status com que o sanitizador sai, pelas opcoes que o arnes lhe da.
-constexpr int status_do_asan = 86;
-constexpr int status_do_ubsan = 87;
 // O valgrind sobre um programa de console: lento, mas em segundos.
 constexpr limites_isolados limites_do_valgrind = {20, 20000, 1024, 4, 8, 64, 256, 1024};
 
@@ -274,6 +271,10 @@ static std::string resumo_do_sanitizador(const std::string &erro, std::string *t
 
 static bool relatou(const execucao &e)
 {
+	// A memoria que acabou nao e um erro de memoria: o veredito dela e o das outras
+	// construcoes.
+	if (e.sem_memoria)
+		return false;
 	return e.status == status_do_asan || e.status == status_do_ubsan ||
 	       e.erro.find("ERROR: AddressSanitizer") != std::string::npos ||
 	       e.erro.find("runtime error: ") != std::string::npos;
@@ -303,15 +304,14 @@ static bool julga_sanitizada(const std::string &programa, const construcoes_extr
 {
 	if (x.sanitizada.empty())
 		return false;
-	if (x.isolado && !memoria_contada_num_cgroup()) {
-		junta_motivo(r, "a construção com sanitizador não rodou: sem um cgroup que conte a "
-				"memória nesta máquina, o isolamento não a deixa rodar");
-		return false;
-	}
 	std::vector<caso> casos = casos_de(programa);
 	std::vector<std::string> entradas;
 	for (const caso &c : casos)
 		entradas.push_back(c.entrada);
+	if (x.isolado)
+		r->limites_do_sanitizador = memoria_contada_num_cgroup()
+						    ? limites_do_sanitizador_no_cgroup
+						    : limites_do_sanitizador_vigiado;
 	std::vector<execucao> es = com_a_construcao(programa, x, x.sanitizada, true, entradas);
 	for (size_t k = 0; k < es.size(); k++) {
 		if (!es[k].violacao.empty() || es[k].orcamento_esgotado) {

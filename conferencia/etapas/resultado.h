@@ -87,6 +87,11 @@ enum class situacao {
 	ausente,
 };
 
+// Os limites de memoria da construcao com sanitizador, como o relatorio os diz.
+constexpr const char *limites_do_sanitizador_no_cgroup = "um cgroup";
+constexpr const char *limites_do_sanitizador_vigiado =
+	"o hard_rss_limit_mb do ASan e a vigia do confere sobre a memória residente (sem cgroup)";
+
 struct resultado_programa {
 	std::string programa;
 	situacao estado = situacao::ausente;
@@ -103,6 +108,8 @@ struct resultado_programa {
 	std::string avisos_do_compilador; // de -Wall -Wextra, que nao reprovam
 	std::vector<falta_do_fonte> faltas_do_fonte;
 	std::string fonte_sem_conferir; // o que das construcoes a mais nao rodou, e por que
+	// Como a memoria da construcao com sanitizador foi limitada, se ela rodou isolada.
+	std::string limites_do_sanitizador;
 };
 
 struct resultado_aluno {

@@ -185,9 +185,16 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 		p.argumentos = {std::string(pasta_do_aluno_isolada) + "/" + arquivo};
 		p.pasta_do_aluno = c.pasta;
 		p.com_sanitizador = c.com_sanitizador;
-		// Isolado, so as opcoes nossas: nada do ambiente de quem confere entra.
-		p.ambiente = {"ASAN_OPTIONS=exitcode=86",
-			      "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
+		// Isolado, so as opcoes nossas: nada do ambiente de quem confere entra. Sem cgroup,
+		// o ASan mede a propria memoria residente e, como sob o RLIMIT_AS, o malloc que
+		// passa do orcamento devolve nulo; o porteiro vigia a execucao inteira.
+		std::string opcoes = "ASAN_OPTIONS=exitcode=" + std::to_string(status_do_asan);
+		if (c.com_sanitizador && !memoria_contada_num_cgroup()) {
+			std::string mib = std::to_string(p.limites.memoria_mib);
+			opcoes += ":hard_rss_limit_mb=" + mib + ":max_allocation_size_mb=" + mib +
+				  ":allocator_may_return_null=1";
+		}
+		p.ambiente = {opcoes, "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
 		if (!enchimento.empty())
 			p.ambiente.push_back("CONFERE_ENCHIMENTO=" + enchimento);
 		return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
@@ -488,6 +495,13 @@ static void um_passo(const std::vector<em_curso *> &cs)
 	}
 }
 
+// O que o ASan escreve quando a memoria acaba.
+static const char *const marcas_do_asan_sem_memoria[] = {
+	"ERROR: AddressSanitizer: hard rss limit exhausted",
+	"ERROR: AddressSanitizer: out of memory", "ERROR: AddressSanitizer: out-of-memory",
+	"ERROR: AddressSanitizer: allocation-size-too-big",
+	"ERROR: AddressSanitizer: rss-limit-exceeded"};
+
 // Fecha o que sobrou, espera o fim do programa (matando-o se passou do prazo) e mata os
 // processos que ele deixou.
 static void termina(em_curso *c)
@@ -501,6 +515,12 @@ static void termina(em_curso *c)
 		espera_fim(c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1, &c->e);
 	mata_os_que_sobraram(c->pid);
 	c->e.relogio_ms = agora_ms() - c->comeco;
+	// O ASan que passou do seu hard_rss_limit_mb, ou nao achou memoria para um pedido,
+	// sai com o seu status: e falta de memoria, nao um erro de memoria do programa.
+	if (atual().com_sanitizador && c->e.status == status_do_asan)
+		for (const char *marca : marcas_do_asan_sem_memoria)
+			if (c->e.erro.find(marca) != std::string::npos)
+				c->e.sem_memoria = true;
 }
 
 static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,

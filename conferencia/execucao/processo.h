@@ -26,6 +26,10 @@ struct execucao {
 	std::string violacao;            // regra do isolamento que o programa quebrou, se vista
 };
 
+// Os status com que o sanitizador sai, pelas opcoes que a execucao lhe da.
+constexpr int status_do_asan = 86;
+constexpr int status_do_ubsan = 87;
+
 // Limite que so pega um programa travado, nunca mede velocidade.
 constexpr int limite_padrao_ms = 120000;
 

@@ -31,7 +31,9 @@
 // - Recursos: a memoria da execucao inteira (todos os processos, o rascunho e o que o
 //   nucleo gasta por eles) e as suas tarefas sao contadas num cgroup; sem cgroup, cada
 //   processo tem o RLIMIT_AS de uma fatia da memoria e o RLIMIT_NPROC limita quantos
-//   sao. Por processo: CPU, tamanho de arquivo, descritores, nenhum core.
+//   sao; com sanitizador, no lugar do RLIMIT_AS, o porteiro vigia a memoria residente
+//   da execucao inteira. Por processo: CPU, tamanho de arquivo, descritores, nenhum
+//   core.
 // - Fim: terminado o programa, o porteiro mata o que sobrou no seu espaco de processos, de
 //   que e o primeiro (nenhum programa o alcanca com sinal nem ptrace); largado o porteiro,
 //   o cgroup e morto inteiro; o bwrap morre se quem confere morrer. Nenhum processo
@@ -418,7 +420,9 @@ pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, regi
 	}
 	registro &reg = *r;
 	reg.g = cria_grupo(&p.limites);
-	if (p.com_sanitizador && !reg.g.limita_memoria) {
+	// Sem cgroup, um programa com sanitizador roda so num porteiro, que vigia a sua memoria
+	// residente: o RLIMIT_AS de uma execucao solta o mataria.
+	if (p.com_sanitizador && !reg.g.limita_memoria && !porteiro) {
 		desfaz_o_grupo(reg.g);
 		errno = ENOMEM;
 		return -1;

@@ -45,7 +45,8 @@ struct pedido_isolado {
 	std::vector<std::string> ambiente;   // NOME=valor, alem de PATH, LANG, HOME e TMPDIR
 	limites_isolados limites = limites_de_programa;
 	// Um programa com sanitizador le o /proc e reserva terabytes de memoria virtual: ganha
-	// um /proc do seu espaco de processos, e sem cgroup nao roda (o RLIMIT_AS o mataria).
+	// um /proc do seu espaco de processos; sem cgroup, roda so num porteiro, sem RLIMIT_AS,
+	// que vigia de fora a memoria residente da execucao inteira.
 	bool com_sanitizador = false;
 };
 
@@ -62,8 +63,9 @@ struct fim_isolado {
 std::string falta_para_isolar();
 
 // A memoria de cada execucao e contada num cgroup, para todos os processos dela juntos?
-// Sem ele, o RLIMIT_AS de cada processo faz as vezes, e um programa com sanitizador, que
-// reserva terabytes de memoria virtual, nao roda.
+// Sem ele, o RLIMIT_AS de cada processo faz as vezes; um programa com sanitizador, que
+// reserva terabytes de memoria virtual, roda so num porteiro, que vigia a memoria
+// residente da execucao, com o hard_rss_limit_mb do ASan.
 bool memoria_contada_num_cgroup();
 
 // Inicia o pedido isolado, com os descritores dados (-1: fechado). Devolve o pid a esperar

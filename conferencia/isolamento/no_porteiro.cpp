@@ -231,8 +231,12 @@ static std::string pedido_ao_porteiro(const pedido_isolado &p, uint32_t fechados
 	c.cpu_s = l.cpu_s;
 	c.arquivo = l.arquivo_mib * mib;
 	c.descritores = l.descritores;
-	// Sem cgroup, a memoria da execucao se reparte entre os seus processos.
-	c.memoria = memoria_contada_num_cgroup() ? 0 : l.memoria_mib * mib / l.processos;
+	// Sem cgroup, a memoria da execucao se reparte entre os seus processos. Com sanitizador,
+	// que reserva terabytes de memoria virtual, o RLIMIT_AS nao cabe: o porteiro vigia a
+	// memoria residente da execucao inteira, e o proprio ASan a sua (hard_rss_limit_mb).
+	bool contada = memoria_contada_num_cgroup();
+	c.memoria = contada || p.com_sanitizador ? 0 : l.memoria_mib * mib / l.processos;
+	c.vigia = !contada && p.com_sanitizador ? l.memoria_mib * mib : 0;
 	c.fechados = fechados;
 	std::string r(reinterpret_cast<const char *>(&c), sizeof c);
 	for (const std::string &a : p.argumentos)
@@ -305,10 +309,6 @@ pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, 
 		errno = ENOENT;
 		return -1;
 	}
-	if (p.com_sanitizador && !memoria_contada_num_cgroup()) {
-		errno = ENOMEM;
-		return -1;
-	}
 	porteiro *o = porteiro_para(p);
 	if (o == nullptr)
 		return -1;
@@ -379,7 +379,7 @@ bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f)
 		f->violacao = "o isolamento falhou: o porteiro parou";
 		o.parou = true;
 	}
-	f->sem_memoria = f->sinal == SIGKILL && sem_memoria;
+	f->sem_memoria = f->sinal == SIGKILL && (sem_memoria || (respondeu && r.sem_memoria != 0));
 	return true;
 }
 

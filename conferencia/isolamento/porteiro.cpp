@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -214,6 +215,45 @@ static long cpu_dos_filhos()
 	return ms_de(u.ru_utime) + ms_de(u.ru_stime);
 }
 
+// De quanto em quanto a vigia mede a memoria: um programa que toca memoria sem parar passa
+// pouco do orcamento entre duas medidas.
+constexpr int intervalo_da_vigia_ms = 5;
+constexpr long tamanho_da_pagina_de_reserva = 4096;
+
+// A memoria residente, em bytes, de todos os processos do espaco menos o porteiro: os da
+// execucao. Sem /proc, ou sem ler nada, 0.
+static int64_t residente_da_execucao()
+{
+	long pagina = sysconf(_SC_PAGESIZE);
+	if (pagina <= 0)
+		pagina = tamanho_da_pagina_de_reserva;
+	DIR *d = opendir("/proc");
+	if (d == nullptr)
+		return 0;
+	int64_t total = 0;
+	while (dirent *e = readdir(d)) {
+		if (e->d_name[0] < '1' || e->d_name[0] > '9' || std::strcmp(e->d_name, "1") == 0)
+			continue;
+		char caminho[64];
+		std::snprintf(caminho, sizeof caminho, "/proc/%s/statm", e->d_name);
+		int fd = open(caminho, O_RDONLY | O_CLOEXEC);
+		if (fd == -1)
+			continue;
+		char buf[128];
+		ssize_t n = read(fd, buf, sizeof buf - 1);
+		close(fd);
+		if (n <= 0)
+			continue;
+		buf[n] = '\0';
+		long paginas = 0;
+		long residentes = 0;
+		if (std::sscanf(buf, "%ld %ld", &paginas, &residentes) == 2)
+			total += static_cast<int64_t>(residentes) * pagina;
+	}
+	closedir(d);
+	return total;
+}
+
 // Roda um pedido ate o fim: o programa sai, ou quem pediu desiste (o socket da execucao
 // fecha) e o programa e morto.
 static void roda_um(const pedido_recebido &p, int rascunho, int *quebrado)
@@ -251,9 +291,16 @@ static void roda_um(const pedido_recebido &p, int rascunho, int *quebrado)
 			pid_t fim = waitpid(filho, &estado, WNOHANG);
 			if (fim == filho)
 				break;
+			// Passou da memoria: morrem todos os da execucao, como o nucleo faria.
+			if (p.c.vigia > 0 && r.sem_memoria == 0 &&
+			    residente_da_execucao() > p.c.vigia) {
+				r.sem_memoria = 1;
+				kill(-1, SIGKILL);
+			}
 			struct pollfd f[2] = {{desistiu ? -1 : execucao, POLLIN, 0},
 					      {pidfd, POLLIN, 0}};
-			if (poll(f, 2, pidfd == -1 ? 10 : -1) > 0 && f[0].revents != 0) {
+			int espera = p.c.vigia > 0 ? intervalo_da_vigia_ms : pidfd == -1 ? 10 : -1;
+			if (poll(f, 2, espera) > 0 && f[0].revents != 0) {
 				kill(filho, SIGKILL);
 				desistiu = true;
 			}

@@ -23,7 +23,10 @@ struct cabecalho_do_pedido {
 	int64_t arquivo;     // o RLIMIT_FSIZE, em bytes
 	int64_t descritores; // o RLIMIT_NOFILE
 	int64_t memoria;     // o RLIMIT_AS de cada processo em bytes, ou 0 sem limite
-	uint32_t fechados;   // bits 0, 1 e 2: a entrada, a saida ou o erro vem fechados
+	// A memoria residente de todos os processos da execucao juntos, em bytes, que o
+	// porteiro vigia de fora; 0 sem vigia (um cgroup conta, ou o RLIMIT_AS basta).
+	int64_t vigia;
+	uint32_t fechados; // bits 0, 1 e 2: a entrada, a saida ou o erro vem fechados
 };
 
 // O maior pedido: os argumentos e o ambiente de um programa de console cabem de sobra.
@@ -39,6 +42,7 @@ struct resposta_do_porteiro {
 	// foi ela) e as seguintes nao rodam, e a culpa e do programa.
 	int32_t rascunho_quebrado;
 	int32_t erro_do_rascunho; // o errno do que falhou ao esvaziar
+	int32_t sem_memoria;      // a vigia viu a execucao passar da sua memoria e a matou
 };
 
 #endif

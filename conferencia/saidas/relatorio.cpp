@@ -469,6 +469,17 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 		     "  e, para as faltas que só o fonte mostra, mais três construções: com "
 		     "-fsanitize=address,undefined -g, e com -ftrivial-auto-var-init=zero e "
 		     "=pattern\n";
+	// Root com cgroup e um professor comum sem ele chegam aos mesmos vereditos; o relatorio
+	// diz por quais limites.
+	std::vector<std::string> limites;
+	for (const resultado_aluno &a : alunos)
+		for (const resultado_programa &p : a.programas)
+			if (!p.limites_do_sanitizador.empty() &&
+			    std::find(limites.begin(), limites.end(), p.limites_do_sanitizador) ==
+				    limites.end())
+				limites.push_back(p.limites_do_sanitizador);
+	for (const std::string &l : limites)
+		r += "Memória da construção com sanitizador limitada por " + l + "\n";
 	for (const std::string &i : o.ignorados)
 		r += "Ignorado: " + i + "\n";
 	r = quebra_linhas(r, largura) + matriz(alunos, o, largura);
