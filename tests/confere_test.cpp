@@ -635,9 +635,10 @@ TEST(confere, so_os_programas_pedidos)
 		  "maiusculas_simples,veredito ficha_pessoal\r\n" +
 			  pasta + ",,10.0,10.0,10.0,ok,ok\r\n");
 	// Conferidos soltos (os programas com sanitizador), a linha acaba na marca disso.
-	EXPECT_NE(r.relatorio.find(": passou (2 de 2 programas)" +
-				   std::string(opcoes_do_projeto().empty() ? "" : " [SEM ISOLAMENTO]") +
-				   "\n"),
+	EXPECT_NE(r.relatorio.find(
+			  ": passou (2 de 2 programas)" +
+			  std::string(opcoes_do_projeto().empty() ? "" : " [SEM ISOLAMENTO]") +
+			  "\n"),
 		  std::string::npos)
 		<< r.relatorio;
 	EXPECT_NE(r.relatorio.find("Programas: ms maiusculas_simples, fp ficha_pessoal.\n"),
