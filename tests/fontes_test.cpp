@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -984,4 +985,101 @@ TEST(fontes, arquivos_soltos_no_alto_da_turma)
 		EXPECT_NE(r.relatorio.find(": passou (1 de 1 programas)"), std::string::npos)
 			<< r.relatorio;
 	}
+}
+
+// Um aluno de tests/alunos conferido do fonte, e o que a primeira dica dele deve nomear
+// (vazio: ele esta certo, e nao recebe dica nenhuma).
+struct dica_esperada {
+	const char *aluno; // o fonte em tests/alunos, sem extensao
+	const char *extensao;
+	const char *programa;
+	const char *falta; // um trecho da primeira "Provável causa"
+};
+
+static const dica_esperada dicas_esperadas[] = {
+	{"simples_muda", ".c", "maiusculas_simples", "nunca definiu"},
+	{"simples_sem_valor", ".cpp", "maiusculas_simples", "nunca definiu"},
+	{"por_letra_sem_fim", ".cpp", "maiusculas_por_letra", "não para quando a entrada acaba"},
+	{"por_letra_sem_fim_c", ".c", "maiusculas_por_letra", "não para quando a entrada acaba"},
+	{"por_letra_sem_pedido", ".cpp", "maiusculas_por_letra", "pedido"},
+	{"ficha_double", ".cpp", "ficha_pessoal", "float"},
+	{"ficha_lf", ".c", "ficha_pessoal", "float"},
+	{"ficha_limpa_falha", ".cpp", "ficha_pessoal", "escolhas contrárias"},
+	{"ficha_nome_palavra", ".cpp", "ficha_pessoal", "primeira palavra"},
+	{"ficha_resp_sem_valor", ".cpp", "ficha_pessoal_resp", "nunca definiu"},
+	{"ficha_rotulo_errado", ".cpp", "ficha_pessoal", "rótulo"},
+	{"ficha_rotulo_espaco", ".cpp", "ficha_pessoal", "espaço"},
+	{"validadas_cerr", ".cpp", "maiusculas_validadas", "saída de erro"},
+	{"validadas_estoura", ".cpp", "maiusculas_validadas", "vetor"},
+	{"simples_zero", ".cpp", "maiusculas_simples", ""},
+	{"simples_stdio", ".c", "maiusculas_simples", ""},
+	{"por_letra_parcial", ".cpp", "maiusculas_por_letra", ""},
+	{"por_letra_sai", ".c", "maiusculas_por_letra", ""},
+	{"por_letra_zero", ".cpp", "maiusculas_por_letra", ""},
+	{"ficha_s", ".cpp", "ficha_pessoal", ""},
+	{"ficha_s", ".cpp", "ficha_pessoal_resp", ""},
+	{"ficha_resp_s", ".cpp", "ficha_pessoal_resp", ""},
+};
+
+// Quantas dicas certas bastam, em cada cem alunos errados.
+constexpr size_t dicas_certas_por_cem = 90;
+
+// A primeira dica de cada aluno errado nomeia a falta que ele tem; aos certos, nenhuma.
+// Todo comportamento que falhou vem com uma frase em palavras.
+TEST(fontes, a_primeira_dica_nomeia_a_falta)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string cache = pasta_nova("cache_das_dicas");
+	std::string pastas;
+	for (const dica_esperada &d : dicas_esperadas) {
+		std::string pasta = pasta_nova(std::string("dica_") + d.aluno + "_" + d.programa);
+		copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/" + d.aluno + d.extensao,
+		      pasta + "/" + d.programa + d.extensao);
+		pastas += " '" + pasta + "'";
+	}
+	std::string devolutivas = raiz() + "/devolutivas_das_dicas";
+	resultado_confere r = roda_confere("--devolutiva '" + devolutivas + "'" + pastas,
+					   "XDG_CACHE_HOME='" + cache + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	// Cada comportamento que falhou diz em palavras o que houve.
+	std::string devolutiva = tudo_em(devolutivas);
+	ASSERT_NE(devolutiva.find("\n  Falhou: "), std::string::npos) << devolutiva;
+	for (size_t k = devolutiva.find("\n  Falhou: "); k != std::string::npos;
+	     k = devolutiva.find("\n  Falhou: ", k + 1)) {
+		size_t fim = devolutiva.find("\n\n", k + 1);
+		std::string bloco = devolutiva.substr(k, fim == std::string::npos ? fim : fim - k);
+		EXPECT_NE(bloco.find("O que houve: "), std::string::npos) << bloco;
+	}
+	// O sorteio que falhou mostra a entrada encolhida e a parte da regra que quebrou.
+	EXPECT_NE(devolutiva.find("O que houve: numa entrada sorteada, encolhida até a menor "
+				  "que ainda falha,\n      \""),
+		  std::string::npos)
+		<< devolutiva;
+	size_t certas = 0;
+	size_t erradas = 0;
+	std::string falhas;
+	for (const dica_esperada &d : dicas_esperadas) {
+		SCOPED_TRACE(std::string(d.aluno) + " como " + d.programa);
+		std::string pasta = raiz() + "/dica_" + d.aluno + "_" + d.programa;
+		std::string dela = trecho_de(r.relatorio, pasta);
+		ASSERT_NE(dela, "") << r.relatorio;
+		size_t dica = dela.find("Provável causa: ");
+		std::string primeira = dica == std::string::npos
+					       ? ""
+					       : dela.substr(dica, dela.find('\n', dica) - dica);
+		if (*d.falta == '\0') {
+			EXPECT_EQ(primeira, "") << dela;
+			continue;
+		}
+		erradas++;
+		if (primeira.find(d.falta) != std::string::npos)
+			certas++;
+		else
+			falhas += std::string("  ") + d.aluno + ": \"" + d.falta +
+				  "\" não está em «" + primeira + "»\n";
+	}
+	size_t por_cem = erradas == 0 ? 0 : certas * 100 / erradas;
+	std::cout << certas << " de " << erradas << " dicas certas, " << por_cem << " %\n"
+		  << falhas;
+	EXPECT_GE(certas * 100, dicas_certas_por_cem * erradas) << falhas << r.relatorio;
 }

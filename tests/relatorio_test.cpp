@@ -337,3 +337,56 @@ TEST(relatorio, marca_a_primeira_diferenca_dos_dois_lados)
 		EXPECT_NE(sem_espacos(r).find(sem_espacos(c.onde)), std::string::npos) << r;
 	}
 }
+
+// Um sorteio que falhou, e o que a devolutiva diz dele: a entrada encolhida e a parte da
+// regra que quebrou, em palavras, sem causa que nenhuma execucao confirmou.
+struct sorteio_que_falhou {
+	const char *nome;
+	std::string saida;
+	int status;
+	const char *o_que_houve; // sem espacos nem quebras, como a frase sai na devolutiva
+};
+
+TEST(devolutiva, sorteio_que_falhou_diz_a_entrada_e_a_regra)
+{
+	molde regra = exato("Os caracteres resultantes foram: 5.\n");
+	const sorteio_que_falhou casos[] = {
+		{"um byte errado", "Os caracteres resultantes foram: 5,\n", 0,
+		 "aregrapediaali\".\\n\",eveio\",\\n\""},
+		{"a saida acabou antes", "Os caracteres resultantes foram: ", 0,
+		 "asaídaacabouantesdahora:depoisdo33ºbyte,aregrapedia\"5.\\n\""},
+		{"sobrou saida", "Os caracteres resultantes foram: 5.\nx", 0,
+		 "asaídadeviaacabardepoisdo36ºbyte,eaindaveio\"x\""},
+		{"o status", "Os caracteres resultantes foram: 5.\n", 1,
+		 "asaídaestácerta,masostatusdesaídafoi1,earegrapede0"},
+	};
+	for (const sorteio_que_falhou &c : casos) {
+		SCOPED_TRACE(c.nome);
+		resultado_aluno a;
+		a.nome = "ana";
+		resultado_programa p;
+		p.programa = "maiusculas_simples";
+		p.estado = situacao::falhou;
+		p.fonte = "maiusculas_simples.c";
+		p.grupos = {{"o exemplo", peso_do_exemplo, true}, {grupo_do_modelo, 1, false}};
+		p.modelo.rodou = true;
+		p.modelo.falhou = true;
+		p.modelo.vista = vista_de(regra, c.saida);
+		p.modelo.vista.entrada = "5.\r\n0s";
+		p.modelo.vista.status_esperado = "0";
+		p.modelo.vista.status = c.status;
+		p.modelo.vista.saida_certa = c.status != 0;
+		a.programas.push_back(p);
+		std::string d = devolutiva(a, 10);
+		size_t houve = d.find("O que houve: numa entrada sorteada");
+		ASSERT_NE(houve, std::string::npos) << d;
+		std::string frase = sem_espacos(d.substr(houve));
+		EXPECT_NE(frase.find("\"5.\\r\\n0s\""), std::string::npos) << d;
+		EXPECT_NE(frase.find(c.o_que_houve), std::string::npos) << d;
+		// A dica so descreve: nenhuma causa sem a execucao que a confirme.
+		std::vector<std::string> dicas = erros_conhecidos(p);
+		ASSERT_EQ(dicas.size(), 1u) << d;
+		EXPECT_EQ(dicas[0].find("fflush"), std::string::npos) << dicas[0];
+		EXPECT_NE(dicas[0].find("5.\\r\\n0s"), std::string::npos) << dicas[0];
+	}
+}

@@ -83,12 +83,67 @@ std::string mostra_a_diferenca(const execucao_vista &v, const std::string &rotul
 // O que houve de anormal, dito ao aluno sem os termos da conferencia.
 static std::string anomalia_para_o_aluno(const std::string &anomalia)
 {
-	for (const char *conhecida :
-	     {"não terminou", "escreveu mais", "morreu pelo sinal", "passou do limite"})
+	for (const char *conhecida : {"não terminou", "escreveu mais", "morreu pelo sinal",
+				      "passou do limite", "fez escolhas"})
 		if (anomalia.compare(0, std::string(conhecida).size(), conhecida) == 0)
 			return "O programa " + anomalia + ".";
 	return "O programa fez algo que a conferência não permite (abrir arquivos fora da sua "
 	       "pasta, usar a rede ou criar processos demais) e foi parado.";
+}
+
+// Um trecho curto para uma frase: ate tantos bytes, sem partir um caracter de UTF-8.
+constexpr size_t trecho_numa_frase = 40;
+
+static std::string encurta(const std::string &s)
+{
+	if (s.size() <= trecho_numa_frase)
+		return s;
+	size_t n = trecho_numa_frase;
+	while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+		n--;
+	// Nem um lugar livre nem um escape partidos ao meio.
+	size_t livre = s.rfind("«", n);
+	if (livre != std::string::npos && s.find("»", livre) != std::string::npos &&
+	    s.find("»", livre) >= n)
+		n = s.find("»", livre) + std::string("»").size();
+	if (n < s.size() && n > 0 && s[n - 1] == '\\')
+		n--;
+	if (n >= s.size())
+		return s;
+	return s.substr(0, n) + "…";
+}
+
+// O que a execucao fez de errado, em palavras: a parte da saida ou o status que fugiu da
+// regra. So descreve; nao supoe causa.
+static std::string em_palavras(const execucao_vista &v)
+{
+	if (!v.anomalia.empty()) {
+		std::string a = anomalia_para_o_aluno(v.anomalia);
+		return "o" + a.substr(1);
+	}
+	std::string obtido = v.status >= 0 ? std::to_string(v.status) : "nenhum";
+	if (v.saida_certa)
+		return "a saída está certa, mas o status de saída foi " + obtido +
+		       ", e a regra pede " + v.status_esperado + ".";
+	// A regra vem com as aspas abertas: fecha-se a de fora quando ela comeca num lugar livre.
+	std::string pedia =
+		encurta(v.esperada_adiante.compare(0, 1, "\"") == 0 ? v.esperada_adiante.substr(1)
+								    : "\"" + v.esperada_adiante);
+	if (v.diferenca >= v.saida.tamanho)
+		return "a saída acabou antes da hora: depois do " + ordinal(v.diferenca) +
+		       " byte, a regra pedia " + pedia + ", e não veio mais nada.";
+	std::string veio =
+		visivel(encurta(v.saida.bytes.substr(std::min(v.diferenca, v.saida.bytes.size()))));
+	if (v.esperada_adiante == "\"")
+		return "a saída devia acabar depois do " + ordinal(v.diferenca) +
+		       " byte, e ainda veio " + veio + ".";
+	return onde_difere(v) + ": a regra pedia ali " + pedia + ", e veio " + veio + ".";
+}
+
+// A frase que diz o que houve num comportamento que falhou.
+static std::string o_que_houve(const std::string &frase)
+{
+	return quebra_linhas("    O que houve: " + frase, largura_da_devolutiva) + "\n";
 }
 
 static std::string exemplo(const std::string &titulo, const execucao_vista &v)
@@ -115,7 +170,7 @@ static std::string exemplo(const std::string &titulo, const execucao_vista &v)
 	return r;
 }
 
-// O exemplo mais curto de um comportamento que falhou.
+// O exemplo mais curto de um comportamento que falhou, e o que houve nele em palavras.
 static std::string exemplo_do_grupo(const resultado_programa &p, const resultado_grupo &g)
 {
 	if (g.nome == grupo_das_conversas) {
@@ -123,8 +178,14 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 			if (c.rodou && !c.passou && !c.falhas.empty())
 				return "    conversa \"" + c.nome + "\" " +
 				       (c.terminal ? "num terminal" : "por tubos, como um script") +
-				       "\n      " + c.falhas[0] + "\n";
-		return "    As conversas não puderam rodar.\n";
+				       "\n      " + c.falhas[0] + "\n" +
+				       o_que_houve(
+					       "numa conversa, em que se digita uma linha de cada "
+					       "vez e se olha a tela antes de cada uma, o que o "
+					       "programa mostrou não foi o que a regra pede: " +
+					       c.falhas[0] + ".");
+		return "    As conversas não puderam rodar.\n" +
+		       o_que_houve("o programa travou antes, e as conversas não rodaram.");
 	}
 	if (g.nome == grupo_do_fonte) {
 		std::string r;
@@ -133,13 +194,24 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 			     (f.linha.empty() ? "" : ", em " + f.linha) + "\n";
 			r += recua(f.relato, "      ");
 		}
+		if (!p.faltas_do_fonte.empty())
+			r += o_que_houve("o fonte foi compilado de novo de outro jeito, com "
+					 "verificações a mais, e nessa construção o programa " +
+					 p.faltas_do_fonte[0].tipo + ", no caso \"" +
+					 p.faltas_do_fonte[0].caso + "\".");
 		return r;
 	}
 	if (g.nome == grupo_do_modelo) {
 		if (!p.modelo.rodou)
 			return "    As entradas sorteadas não rodaram, porque o programa travou "
-			       "antes.\n";
-		return exemplo("entrada sorteada", p.modelo.vista);
+			       "antes.\n" +
+			       o_que_houve("o programa travou antes, e as entradas sorteadas não "
+					   "rodaram.");
+		return exemplo("entrada sorteada", p.modelo.vista) +
+		       o_que_houve(
+			       "numa entrada sorteada, encolhida até a menor que ainda falha, " +
+			       visivel(p.modelo.vista.entrada) + ", " +
+			       em_palavras(p.modelo.vista));
 	}
 	// Dos pedidos e rotulos, um caso que so errou espacos nos textos fixos; dos outros
 	// comportamentos, de preferencia um que errou mais que isso.
@@ -151,17 +223,30 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 		    (escolhido == nullptr || (escolhido->passou_com_folga && !c.passou_com_folga)))
 			escolhido = &c;
 	}
+	// Um rotulo errado por inteiro, e nao so nos espacos, tambem e deste comportamento.
+	for (const resultado_caso &c : p.casos)
+		if (escolhido == nullptr && g.nome == grupo_dos_rotulos && c.grupo == g.nome &&
+		    !c.passou)
+			escolhido = &c;
 	if (escolhido != nullptr) {
 		const resultado_caso &c = *escolhido;
 		if (!c.rodou)
 			return "    Os casos deste comportamento não rodaram, porque o programa "
 			       "travou "
-			       "antes.\n";
+			       "antes.\n" +
+			       o_que_houve("o programa travou num caso anterior, e estes não "
+					   "rodaram.");
 		if (!c.falha.empty())
-			return "    caso \"" + c.nome + "\"\n      " + c.falha + "\n";
-		return exemplo("caso \"" + c.nome + "\"", c.vista);
+			return "    caso \"" + c.nome + "\"\n      " + c.falha + "\n" +
+			       o_que_houve("no caso \"" + c.nome + "\", " + c.falha + ".");
+		std::string frase = em_palavras(c.vista);
+		if (c.passou_com_folga)
+			frase = "um texto fixo (pedido ou rótulo) tem espaços a mais ou a menos; " +
+				frase;
+		return exemplo("caso \"" + c.nome + "\"", c.vista) +
+		       o_que_houve("no caso \"" + c.nome + "\", " + frase);
 	}
-	return "";
+	return o_que_houve("um caso deste comportamento falhou.");
 }
 
 static const resultado_caso *caso_chamado(const resultado_programa &p, const std::string &nome)
@@ -263,6 +348,154 @@ static std::string mensagem_no_erro(const resultado_programa &p, std::string *no
 	return "";
 }
 
+// O texto digitado num passo de conversa que nao parou para ler, ou vazio.
+static std::string digitado_sem_parar(const std::string &falha)
+{
+	const std::string antes = "depois de digitar \"";
+	size_t k = falha.find(antes);
+	if (k == std::string::npos || falha.find("não parou para ler") == std::string::npos)
+		return "";
+	k += antes.size();
+	size_t fim = falha.find("\")", k);
+	return fim == std::string::npos ? "" : falha.substr(k, fim - k);
+}
+
+// O passo mostrou so o comeco do que devia mostrar: faltou texto antes da espera, e nao
+// sobrou (o que sobra e de quem nao parou para ler).
+static bool mostrou_menos(const std::string &falha)
+{
+	const std::string devia = "devia mostrar \"";
+	const std::string mostrou = "\", mostrou \"";
+	size_t k = falha.find(devia);
+	size_t m = falha.find(mostrou, k == std::string::npos ? 0 : k);
+	if (k == std::string::npos || m == std::string::npos || falha.back() != '"')
+		return false;
+	std::string pedido = falha.substr(k + devia.size(), m - k - devia.size());
+	std::string visto = falha.substr(m + mostrou.size(), falha.size() - 1 - m - mostrou.size());
+	return visto.size() < pedido.size() && pedido.compare(0, visto.size(), visto) == 0;
+}
+
+// A mesma conversa falhou no terminal e por tubos mostrando menos do que devia: o pedido
+// nao foi escrito antes da espera, e nao e questao de esvaziar a saida.
+static std::string pedido_que_falta(const resultado_programa &p)
+{
+	for (const resultado_conversa &c : p.conversas) {
+		if (!c.terminal || !c.rodou || c.passou)
+			continue;
+		for (const resultado_conversa &t : p.conversas)
+			if (!t.terminal && t.rodou && !t.passou && t.nome == c.nome)
+				for (const std::string &f : c.falhas)
+					if (mostrou_menos(f))
+						return f;
+	}
+	return "";
+}
+
+static bool grupo_do_peso(const std::string &nome)
+{
+	return nome == "peso escrito com seis algarismos" || nome == "peso nos limites do float";
+}
+
+// As dicas que um caso, uma conversa ou um sorteio feitos para elas confirmam.
+static std::vector<std::string> dicas_das_regras(const resultado_programa &p, lingua l)
+{
+	std::vector<std::string> r;
+	bool ficha = p.programa.compare(0, 5, "ficha") == 0;
+	for (const resultado_conversa &c : p.conversas) {
+		if (!ficha || !c.rodou || c.passou)
+			continue;
+		std::string digitado;
+		for (const std::string &f : c.falhas)
+			if (digitado.empty())
+				digitado = digitado_sem_parar(f);
+		if (digitado.find(' ') != std::string::npos) {
+			std::string visto = "depois de digitar \"" + digitado +
+					    "\", o programa seguiu sem parar para a leitura "
+					    "seguinte, que ficou com o resto do nome. Leia a linha "
+					    "inteira: ";
+			r.push_back(na_lingua(
+				l,
+				"O nome é lido só até o primeiro espaço (scanf(\"%s\")), "
+				"e só a primeira palavra fica: " +
+					visto + "fgets(nome, 52, stdin), tirando o fim de linha.",
+				"O nome é lido com >>, e só a primeira palavra fica: " + visto +
+					"cin.getline(nome, 51)."));
+			break;
+		}
+	}
+	std::string sem_pedido = pedido_que_falta(p);
+	if (!sem_pedido.empty())
+		r.push_back("O pedido não aparece antes de o programa esperar a digitação, nem num "
+			    "terminal, que mostra tudo o que foi escrito: " +
+			    sem_pedido +
+			    ". O programa lê, ou olha se a entrada acabou, antes de escrever o "
+			    "pedido; escreva o pedido primeiro, e só então leia.");
+	for (const resultado_caso &c : p.casos) {
+		const std::string &obtida = c.vista.saida.bytes;
+		size_t peso = obtida.rfind("Peso  :");
+		if (!ficha || !grupo_do_peso(c.grupo) || !c.rodou || c.passou || !c.falha.empty() ||
+		    c.vista.saida_certa || peso == std::string::npos ||
+		    c.vista.diferenca < peso + 7)
+			continue;
+		r.push_back("O peso não se comporta como um float: no caso \"" + c.nome + "\", " +
+			    em_palavras(c.vista) +
+			    " Guarde e leia o peso num float, e não num "
+			    "double: " +
+			    na_lingua(l, "float peso; scanf(\"%f\", &peso)",
+				      "float peso; cin >> peso") +
+			    ".");
+		break;
+	}
+	const std::string contrarias = "escolhas contrárias: ";
+	for (const resultado_caso &c : p.casos)
+		if (c.falha.compare(0, contrarias.size(), contrarias) == 0) {
+			r.push_back("O programa fez escolhas contrárias: " +
+				    c.falha.substr(contrarias.size()) +
+				    ". Confira o que cada variável vale antes de ser lida, e "
+				    "que nenhum caminho do programa a muda.");
+			break;
+		}
+	for (const resultado_caso &c : p.casos)
+		if (c.rodou && !c.passou && c.passou_com_folga) {
+			r.push_back(
+				"Um texto fixo (pedido ou rótulo) tem espaço a mais ou a menos: no "
+				"caso \"" +
+				c.nome + "\", " + em_palavras(c.vista) +
+				" Copie os textos fixos exatamente como a regra os dá.");
+			break;
+		}
+	for (const resultado_caso &c : p.casos)
+		if (c.rodou && !c.passou && !c.passou_com_folga && c.grupo == grupo_dos_rotulos &&
+		    c.falha.empty()) {
+			r.push_back("Um texto fixo (pedido ou rótulo) está errado: no caso \"" +
+				    c.nome + "\", " + em_palavras(c.vista) +
+				    " Copie os textos fixos exatamente como a regra os dá.");
+			break;
+		}
+	return r;
+}
+
+// Sem dica confirmada, o que falhou primeiro, em palavras, sem supor causa.
+static std::vector<std::string> o_que_falhou(const resultado_programa &p)
+{
+	for (const resultado_caso &c : p.casos) {
+		if (!c.rodou || c.passou)
+			continue;
+		if (!c.falha.empty())
+			return {"No caso \"" + c.nome + "\" (" + c.grupo + "), " + c.falha + "."};
+		return {"No caso \"" + c.nome + "\" (" + c.grupo + "), " + em_palavras(c.vista)};
+	}
+	for (const resultado_conversa &c : p.conversas)
+		if (c.rodou && !c.passou && !c.falhas.empty())
+			return {"Na conversa \"" + c.nome + "\" " +
+				(c.terminal ? "num terminal" : "por tubos") + ", " + c.falhas[0] +
+				"."};
+	if (p.modelo.falhou)
+		return {"Numa entrada sorteada, encolhida até a menor que ainda falha, " +
+			visivel(p.modelo.vista.entrada) + ", " + em_palavras(p.modelo.vista)};
+	return {};
+}
+
 std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 {
 	std::vector<std::string> r;
@@ -336,6 +569,8 @@ std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 	if (obteve(p, "onze: o decimo primeiro fica sem ler", "ABCDEFGHIJK"))
 		r.push_back("O programa lê e escreve mais de dez caracteres: só os dez primeiros "
 			    "contam.");
+	for (const std::string &d : dicas_das_regras(p, l))
+		r.push_back(d);
 	for (const falta_do_fonte &f : p.faltas_do_fonte) {
 		std::string onde = f.linha.empty() ? "" : " (" + f.linha + ")";
 		if (f.tipo == "lê um valor que nunca definiu")
@@ -358,6 +593,8 @@ std::vector<std::string> erros_conhecidos(const resultado_programa &p)
 				    "zero.");
 			break;
 		}
+	if (r.empty())
+		r = o_que_falhou(p);
 	return r;
 }
 
