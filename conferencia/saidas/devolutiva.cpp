@@ -141,12 +141,12 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 			       "antes.\n";
 		return exemplo("entrada sorteada", p.modelo.vista);
 	}
-	// Dos pedidos e rotulos, um caso que so errou espacos nos textos fixos; dos outros
+	// Da apresentacao exata, um caso que so errou brancos nos textos fixos; dos outros
 	// comportamentos, de preferencia um que errou mais que isso.
 	const resultado_caso *escolhido = nullptr;
 	for (const resultado_caso &c : p.casos) {
-		bool deste = g.nome == grupo_dos_rotulos ? c.passou_com_folga && !c.passou
-							 : c.grupo == g.nome && !c.passou;
+		bool deste = g.nome == grupo_da_apresentacao ? c.passou_com_folga && !c.passou
+							     : c.grupo == g.nome && !c.passou;
 		if (deste &&
 		    (escolhido == nullptr || (escolhido->passou_com_folga && !c.passou_com_folga)))
 			escolhido = &c;
