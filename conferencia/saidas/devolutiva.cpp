@@ -151,6 +151,8 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 		    (escolhido == nullptr || (escolhido->passou_com_folga && !c.passou_com_folga)))
 			escolhido = &c;
 	}
+	if (escolhido == nullptr && g.nome == grupo_da_apresentacao)
+		return "    Os bytes exatos só contam quando os outros comportamentos passam.\n";
 	if (escolhido != nullptr) {
 		const resultado_caso &c = *escolhido;
 		if (!c.rodou)
@@ -385,6 +387,11 @@ static std::string trecho_do_programa(const resultado_programa &p)
 	if (!passaram.empty())
 		r += "  passaram: " + junta(passaram) + "\n";
 	r += "  falharam: " + junta(falharam) + "\n";
+	if (p.estado == situacao::apresentacao)
+		r += "  Só a apresentação falhou: o que o programa faz está certo, mas os brancos "
+		     "ou os fins de linha não são os pedidos (um espaço a mais ou a menos, uma "
+		     "linha vazia a mais, o fim da última linha que falta). Os juízes automáticos "
+		     "comparam cada byte.\n";
 	for (const std::string &erro : erros_conhecidos(p))
 		r += "  Provável causa: " + erro + "\n";
 	for (const resultado_grupo &g : p.grupos)
@@ -426,7 +433,9 @@ std::string devolutiva_curta(const resultado_aluno &a, double nota_maxima)
 		for (const resultado_grupo &g : p.grupos)
 			if (!g.passou)
 				falharam.push_back(g.nome);
-		r += "falhou em " + junta(falharam) + ".";
+		r += p.estado == situacao::apresentacao
+			     ? "apresentação: só os brancos ou os fins de linha erraram."
+			     : "falhou em " + junta(falharam) + ".";
 	}
 	return r;
 }
