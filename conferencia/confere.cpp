@@ -28,6 +28,7 @@
 #include "casos.h"
 #include "pagina_da_turma.h"
 #include "processo.h"
+#include "pesos.h"
 #include "planilha.h"
 #include "relatorio.h"
 #include "resultado.h"
@@ -51,6 +52,7 @@ static const char *const uso =
 	"  --flags \"OPÇÕES\"   troca o -O2 das compilações (o padrão da língua e os avisos\n"
 	"                      ficam)\n"
 	"  --nota-maxima N     a escala das notas (10; no Moodle o padrão é 100)\n"
+	"  --pesos ARQ         troca os pesos dos comportamentos pelos do arquivo (TOML)\n"
 	"  --detalhes          mostra todos os casos que falharam, não só os primeiros\n"
 	"  --resumo            mostra só a matriz de notas\n"
 	"  --programa NOME     confere só este dos seis programas (repita para mais de um)\n"
@@ -87,6 +89,7 @@ struct opcoes {
 	opcoes_de_semelhanca semelhanca;
 	std::vector<std::string> pastas;
 	std::vector<std::string> programas; // os que se conferem; vazio: os seis
+	pesos_dados pesos;                  // os do professor; vazio: os padroes
 };
 
 // O valor de uma opcao que o pede; falso se ele falta.
@@ -192,6 +195,21 @@ static int le_opcoes(int argc, char **argv, opcoes *o)
 			std::fprintf(stderr, "confere: --programa pede um dos seis: %s\n",
 				     junta(todos_os_programas).c_str());
 			return status_erro;
+		}
+		if (a == "--pesos") {
+			std::string caminho;
+			if (!valor_de(argc, argv, &i, &caminho)) {
+				std::fprintf(stderr, "confere: --pesos pede um arquivo\n");
+				return status_erro;
+			}
+			std::string erro = le_pesos(caminho, &o->pesos);
+			if (!erro.empty()) {
+				std::fprintf(stderr, "confere: --pesos %s: %s\n",
+					     nome_visivel(caminho).c_str(),
+					     nome_visivel(erro).c_str());
+				return status_erro;
+			}
+			continue;
 		}
 		if (a != "--programa" && !le_opcao(argc, argv, &i, o)) {
 			std::fprintf(stderr,
@@ -417,6 +435,9 @@ static int confere(void *dados)
 	ot.aceita_nomes = o.aceita_nomes;
 	std::vector<resultado_aluno> alunos;
 	bool rodou = confere_turma(lidos, compilada, ot, &alunos);
+	for (resultado_aluno &a : alunos)
+		for (resultado_programa &p : a.programas)
+			aplica_pesos(o.pesos, &p);
 	// Os fontes se comparam antes de se apagar o que se desempacotou.
 	semelhanca_da_turma semelhanca =
 		rodou ? compara_turma(lidos, o.semelhanca) : semelhanca_da_turma();

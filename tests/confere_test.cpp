@@ -752,8 +752,141 @@ TEST(confere, notas_por_comportamento_e_nao_por_casos)
 	double rotulo = nota_no_csv(csv, turma + "/ficha_rotulo_espaco");
 	EXPECT_GT(palavra, 0) << csv;
 	EXPECT_LT(palavra, rotulo) << csv;
-	EXPECT_NE(r.relatorio.find(", pedidos e rótulos exatos\n"), std::string::npos)
-		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find(", apresentação exata\n"), std::string::npos) << r.relatorio;
+}
+
+// A linha de um aluno no CSV das notas, sem o nome e sem o fim de linha: ",participante,...".
+static std::string linha_no_csv(const std::string &csv, const std::string &aluno)
+{
+	size_t k = csv.find("\n" + aluno + ",");
+	if (k == std::string::npos)
+		return "";
+	k += 1 + aluno.size();
+	return csv.substr(k, csv.find_first_of("\r\n", k) - k);
+}
+
+// Os alunos que so erram brancos e fins de linha, e o que erra uma letra, no mesmo programa.
+struct aluno_de_apresentacao {
+	const char *nome;
+	const char *veredito;
+};
+static const aluno_de_apresentacao alunos_de_apresentacao[] = {
+	{"validadas_sem_fim_de_linha", "apresentação"},
+	{"validadas_linha_a_mais", "apresentação"},
+	{"validadas_espaco_dobrado", "apresentação"},
+	{"validadas_letra_errada", "FALHOU"},
+};
+
+static std::string turma_de_apresentacao()
+{
+	std::string turma = pasta_nova("apresentacao");
+	for (const aluno_de_apresentacao &a : alunos_de_apresentacao) {
+		EXPECT_EQ(mkdir((turma + "/" + a.nome).c_str(), 0755), 0);
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + a.nome,
+		      turma + "/" + a.nome + "/maiusculas_validadas");
+	}
+	return turma;
+}
+
+// Como no BOCA e no DOMjudge: quem so erra a apresentacao nao FALHOU, fica entre 7 e 9, e
+// quem erra uma letra no mesmo programa fica abaixo de todos eles.
+TEST(confere, apresentacao_separada_da_substancia)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = turma_de_apresentacao();
+	std::string erro;
+	resultado_confere r = roda_confere(
+		opcoes_do_projeto() + " --programa maiusculas_validadas --csv notas.csv" +
+			" validadas_sem_fim_de_linha validadas_linha_a_mais" +
+			" validadas_espaco_dobrado validadas_letra_errada",
+		"", turma, &erro);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_EQ(erro, "");
+	std::string csv = le(turma + "/notas.csv");
+	double errada = nota_no_csv(csv, "validadas_letra_errada");
+	for (const aluno_de_apresentacao &a : alunos_de_apresentacao) {
+		SCOPED_TRACE(a.nome);
+		std::string linha = linha_no_csv(csv, a.nome);
+		EXPECT_EQ(linha.substr(linha.rfind(',') + 1), a.veredito) << csv;
+		if (std::string(a.veredito) != "apresentação")
+			continue;
+		double nota = nota_no_csv(csv, a.nome);
+		EXPECT_GE(nota, 7) << csv;
+		EXPECT_LE(nota, 9) << csv;
+		EXPECT_LT(errada, nota) << csv;
+		std::string detalhe =
+			r.relatorio.substr(r.relatorio.find("== " + std::string(a.nome)));
+		EXPECT_NE(detalhe.find(
+				  "\nmaiusculas_validadas: apresentação (comportamentos 7 de 8;"),
+			  std::string::npos)
+			<< detalhe;
+		EXPECT_NE(detalhe.find("  falharam: apresentação exata\n"), std::string::npos)
+			<< detalhe;
+	}
+}
+
+// Os pesos do professor, num arquivo TOML: um arquivo bom muda a nota; um ruim e recusado
+// antes de conferir, numa linha, com status 2.
+TEST(confere, pesos_do_professor)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = turma_de_apresentacao();
+	escreve(turma + "/pesos.toml",
+		"# a apresentacao pesa mais nesta turma\n\"apresentação exata\" = 4\n\n"
+		"[maiusculas_validadas]\n\"letras aceitas\" = 3\n",
+		0644);
+	std::string erro;
+	resultado_confere r = roda_confere(
+		opcoes_do_projeto() + " --pesos pesos.toml --programa maiusculas_validadas" +
+			" --csv notas.csv validadas_linha_a_mais validadas_letra_errada",
+		"", turma, &erro);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	EXPECT_EQ(erro, "");
+	std::string csv = le(turma + "/notas.csv");
+	// 10 de 14: a apresentacao pesa 4, e as letras aceitas, 3.
+	EXPECT_EQ(linha_no_csv(csv, "validadas_linha_a_mais"), ",,7.1,7.1,apresentação") << csv;
+	EXPECT_EQ(linha_no_csv(csv, "validadas_letra_errada"), ",,1.4,1.4,FALHOU") << csv;
+
+	struct arquivo_ruim {
+		const char *nome;
+		const char *texto;
+		const char *erro; // a linha inteira na saida de erro; vazio: so o comeco
+	};
+	const arquivo_ruim ruins[] = {
+		{"nome desconhecido", "\"o exempo\" = 2\n",
+		 "confere: --pesos ruim.toml: linha 1: \"o exempo\" não é um comportamento\n"},
+		{"peso decimal", "\"o exemplo\" = 1.5\n",
+		 "confere: --pesos ruim.toml: linha 1: o peso de \"o exemplo\" não é um número "
+		 "inteiro\n"},
+		{"peso em texto", "\n\"o exemplo\" = \"2\"\n",
+		 "confere: --pesos ruim.toml: linha 2: o peso de \"o exemplo\" não é um número "
+		 "inteiro\n"},
+		{"peso negativo", "\"o exemplo\" = -1\n",
+		 "confere: --pesos ruim.toml: linha 1: o peso de \"o exemplo\" não está entre 0 e "
+		 "1000\n"},
+		{"programa desconhecido", "[maiusculas]\n\"o exemplo\" = 1\n",
+		 "confere: --pesos ruim.toml: linha 1: [maiusculas] não é um dos seis programas\n"},
+		{"comportamento de outro programa", "[minusculas_linha]\n\"letras aceitas\" = 1\n",
+		 "confere: --pesos ruim.toml: linha 2: \"letras aceitas\" não é um comportamento "
+		 "de minusculas_linha\n"},
+		{"nao e TOML", "o exemplo = 2\n", ""},
+		{"chave repetida", "\"o exemplo\" = 2\n\"o exemplo\" = 3\n", ""},
+	};
+	for (const arquivo_ruim &a : ruins) {
+		SCOPED_TRACE(a.nome);
+		escreve(turma + "/ruim.toml", a.texto, 0644);
+		r = roda_confere("--pesos ruim.toml validadas_linha_a_mais", "", turma, &erro);
+		EXPECT_EQ(r.status, 2);
+		EXPECT_EQ(r.relatorio, "");
+		if (a.erro[0] != '\0')
+			EXPECT_EQ(erro, a.erro);
+		EXPECT_EQ(erro.rfind("confere: --pesos ruim.toml: linha ", 0), 0u) << erro;
+		EXPECT_EQ(erro.find('\n'), erro.size() - 1) << erro;
+	}
+	r = roda_confere("--pesos nao_ha.toml validadas_linha_a_mais", "", turma, &erro);
+	EXPECT_EQ(r.status, 2);
+	EXPECT_EQ(r.relatorio, "");
+	EXPECT_EQ(erro.find('\n'), erro.size() - 1) << erro;
 }
 
 // Numa execucao so: o relatorio, o CSV, o JSON, as devolutivas e a planilha do Moodle, de

@@ -75,6 +75,7 @@ static const aluno_da_turma turma[] = {
 	 false,
 	 {{"simples_zero", ".cpp", "maiusculas_simples"},
 	  {"por_letra_sai", ".c", "maiusculas_por_letra"},
+	  {"validadas_sem_fim_de_linha", ".cpp", "maiusculas_validadas"},
 	  {"ficha_s", ".cpp", "ficha_pessoal"}}},
 	{"Rui Pé",
 	 "3456789",
@@ -82,6 +83,7 @@ static const aluno_da_turma turma[] = {
 	 true,
 	 {{"simples_muda", ".c", "maiusculas_simples"},
 	  {"por_letra_sem_pedido", ".cpp", "maiusculas_por_letra"},
+	  {"validadas_espaco_dobrado", ".cpp", "maiusculas_validadas"},
 	  {"ficha_rotulo_errado", ".cpp", "ficha_pessoal"},
 	  {"ficha_resp_s", ".cpp", "ficha_pessoal_resp"}}},
 };
@@ -309,6 +311,9 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	EXPECT_EQ(esperados["José da Silva"],
 		  std::vector<std::string>({"ok", "ok", "ok", "ok", "ok", "ok", "participante "}));
 	EXPECT_NE(esperados["Rui Pé"][0], "ok");
+	// Compilados do fonte, quem so erra brancos ainda e apresentacao, nao FALHOU.
+	EXPECT_EQ(esperados["Ana Maria"][2], "apresentação");
+	EXPECT_EQ(esperados["Rui Pé"][2], "apresentação");
 
 	// Os fontes certos do projeto nao tem falta que so o fonte mostra.
 	std::string do_projeto_compilado = trecho_de(de_fontes.relatorio, "José da Silva");
@@ -325,14 +330,15 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	size_t por_programa = depois_dos_fontes.size() / programas;
 	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size());
 
-	// Um comentario a mais num fonte da Ana: so os tres programas dela se compilam de novo.
+	// Um comentario a mais num fonte da Ana: so os programas dela se compilam de novo.
 	std::string mudado = fontes + "/Ana Maria/maiusculas_simples.cpp";
 	escreve(mudado, le(mudado) + "// mudei\n", 0644);
 	resultado_confere de_novo =
 		roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes, ambiente, fontes);
 	EXPECT_EQ(de_novo.status, 1) << de_novo.relatorio;
 	EXPECT_EQ(vereditos(le(raiz() + "/de_novo.csv")), dos_fontes);
-	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size() + 3 * por_programa);
+	EXPECT_EQ(entradas_do_cache(cache).size(),
+		  depois_dos_fontes.size() + turma[1].programas.size() * por_programa);
 }
 
 // Todo o texto dos arquivos abaixo da pasta, para procurar o que nao pode estar la.

@@ -109,3 +109,55 @@ TEST(molde, os_programas_do_projeto_cumprem_as_regras)
 			}
 		}
 }
+
+// A normalizacao que separa a apresentacao da substancia: com folga de brancos, os bytes 9 a
+// 13 e o espaco dos textos fixos sobram ou faltam; com folga so de fins de linha (onde os
+// espacos sao o assunto), so LF, CR, VT e FF. O resto e sempre regra.
+TEST(molde, folga_dos_brancos_separa_a_apresentacao_da_substancia)
+{
+	const molde ficha = um({texto("Nome  :"), inteiro_livre("idade"), texto(" anos\n\n")});
+	const molde resultado = exato("Os caracteres resultantes foram: ABC\n");
+	struct folga_esperada {
+		const char *nome;
+		const molde &m;
+		std::string saida;
+		bool exata, com_fins, com_brancos;
+	};
+	const folga_esperada casos[] = {
+		{"os bytes exatos", resultado, "Os caracteres resultantes foram: ABC\n", true, true,
+		 true},
+		{"sem o fim da ultima linha", resultado, "Os caracteres resultantes foram: ABC",
+		 false, true, true},
+		{"uma linha vazia a mais", resultado, "Os caracteres resultantes foram: ABC\n\n",
+		 false, true, true},
+		{"CR LF no lugar de LF", resultado, "Os caracteres resultantes foram: ABC\r\n",
+		 false, true, true},
+		{"espaco no fim da linha", resultado, "Os caracteres resultantes foram: ABC \n",
+		 false, false, true},
+		{"espaco dobrado no rotulo", resultado, "Os caracteres  resultantes foram: ABC\n",
+		 false, false, true},
+		{"tabulacao no lugar do espaco", resultado,
+		 "Os caracteres\tresultantes foram: ABC\n", false, false, true},
+		{"espaco a menos", resultado, "Os caracteres resultantes foram:ABC\n", false, false,
+		 true},
+		{"letra trocada no rotulo", resultado, "Os caracteres resultantes forom: ABC\n",
+		 false, false, false},
+		{"letra trocada no resultado", resultado, "Os caracteres resultantes foram: ABD\n",
+		 false, false, false},
+		{"letra a mais", resultado, "Os caracteres resultantes foram: ABCD\n", false, false,
+		 false},
+		{"o ponto no lugar do branco", resultado, "Os caracteres resultantes foram:.ABC\n",
+		 false, false, false},
+		{"brancos em volta de um lugar livre", ficha, "Nome : 25  anos\n", false, false,
+		 true},
+		{"o lugar livre continua regra", ficha, "Nome :2 5 anos\n\n", false, false, false},
+		{"fins de linha a mais no fim", ficha, "Nome  :25 anos\n\n\n\r\n", false, true,
+		 true},
+	};
+	for (const folga_esperada &c : casos) {
+		SCOPED_TRACE(std::string(c.nome) + ": " + visivel(c.saida));
+		EXPECT_EQ(encaixa(c.m, c.saida).cabe, c.exata);
+		EXPECT_EQ(encaixa(c.m, c.saida, folga::fins_de_linha).cabe, c.com_fins);
+		EXPECT_EQ(encaixa(c.m, c.saida, folga::brancos).cabe, c.com_brancos);
+	}
+}

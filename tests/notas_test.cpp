@@ -207,7 +207,7 @@ TEST(notas, tabela_de_pesos_da_documentacao_e_a_dos_casos)
 	const std::string todos = linha_da_tabela(pagina, "todos");
 	const std::string do_fonte = linha_da_tabela(pagina, "um programa compilado do fonte");
 	const std::vector<std::pair<std::string, int>> extras = {
-		{grupo_dos_rotulos, peso_dos_rotulos},
+		{grupo_da_apresentacao, peso_da_apresentacao},
 		{grupo_das_conversas, peso_das_conversas},
 		{grupo_do_modelo, peso_do_modelo}};
 	for (const auto &[nome, peso] : extras)

@@ -174,7 +174,7 @@ static resultado_programa conferido(const std::string &programa,
 	resultado_programa p;
 	p.programa = programa;
 	p.estado = falharam.empty() ? situacao::passou : situacao::falhou;
-	for (const char *g : {"o exemplo", "fim da entrada", "pedidos e rótulos exatos"}) {
+	for (const char *g : {"o exemplo", "fim da entrada", "apresentação exata"}) {
 		bool falhou = std::find(falharam.begin(), falharam.end(), g) != falharam.end();
 		p.grupos.push_back({g, 1, !falhou});
 	}
@@ -205,7 +205,7 @@ static std::vector<resultado_aluno> turma_de_tres()
 		aluno_com("ana", {conferido("maiusculas_simples", {"fim da entrada"}),
 				  conferido("maiusculas_por_letra", {})}),
 		aluno_com("bia", {conferido("maiusculas_simples",
-					    {"fim da entrada", "pedidos e rótulos exatos"})}),
+					    {"fim da entrada", "apresentação exata"})}),
 		aluno_com("caio", {conferido("maiusculas_simples", {})}),
 	};
 }
@@ -216,7 +216,7 @@ TEST(relatorio, o_que_a_turma_fez_no_relatorio_e_no_json)
 	std::string r = relatorio(turma, opcoes_do_relatorio{});
 	EXPECT_NE(r.find("  maiusculas_simples (3 conferidos)\n"
 			 "    2   fim da entrada\n"
-			 "    1   pedidos e rótulos exatos\n"
+			 "    1   apresentação exata\n"
 			 "  maiusculas_por_letra (1 conferido): nenhum comportamento falhou\n"),
 		  std::string::npos)
 		<< r;
@@ -229,13 +229,13 @@ TEST(relatorio, o_que_a_turma_fez_no_relatorio_e_no_json)
 		 "conferidos": 3, "falharam": 0},
 		{"programa": "maiusculas_simples", "comportamento": "fim da entrada",
 		 "conferidos": 3, "falharam": 2},
-		{"programa": "maiusculas_simples", "comportamento": "pedidos e rótulos exatos",
+		{"programa": "maiusculas_simples", "comportamento": "apresentação exata",
 		 "conferidos": 3, "falharam": 1},
 		{"programa": "maiusculas_por_letra", "comportamento": "o exemplo",
 		 "conferidos": 1, "falharam": 0},
 		{"programa": "maiusculas_por_letra", "comportamento": "fim da entrada",
 		 "conferidos": 1, "falharam": 0},
-		{"programa": "maiusculas_por_letra", "comportamento": "pedidos e rótulos exatos",
+		{"programa": "maiusculas_por_letra", "comportamento": "apresentação exata",
 		 "conferidos": 1, "falharam": 0}])");
 	EXPECT_EQ(j["o_que_a_turma_fez"], esperado);
 

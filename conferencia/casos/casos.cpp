@@ -509,10 +509,10 @@ molde regra_do_caso(const caso &c)
 }
 
 bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas,
-		    bool folga)
+		    folga com_folga)
 {
 	molde m = regra_do_caso(c);
-	encaixe r = encaixa(m, e.saida, folga);
+	encaixe r = encaixa(m, e.saida, com_folga);
 	if (escolhas != nullptr)
 		*escolhas = r.escolhas;
 	return r.cabe && (m.status_livre || e.status == c.status) && terminou_limpo(e);

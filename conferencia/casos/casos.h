@@ -29,21 +29,23 @@ struct grupo {
 	const char *nome;
 	int peso;
 	std::vector<caso> casos;
-	// Os espacos contam no julgamento deste comportamento; nos outros, um espaco a mais ou a
-	// menos nos textos fixos so pesa no comportamento dos pedidos e rotulos.
+	// Os espacos contam no julgamento deste comportamento, e so os fins de linha tem folga;
+	// nos outros, um branco a mais ou a menos nos textos fixos so pesa na apresentacao exata.
 	bool espacos_contam = false;
 };
 
 // O exemplo de cada programa pesa mais que os outros comportamentos.
 constexpr int peso_do_exemplo = 2;
 
-// Os grupos que nao estao nas tabelas: os textos fixos byte a byte, espacos inclusive, em
-// todos os casos cujo comportamento passou; as conversas (cada pedido visivel antes de o
+// Os grupos que nao estao nas tabelas: a apresentacao exata, os bytes de todos os casos, que
+// so passa quando passam todos os outros comportamentos (quem erra a substancia erra tambem
+// os bytes, e perde mais que quem so erra os brancos); as conversas (cada pedido visivel antes de o
 // programa esperar); os sorteios do modelo; e, de um programa compilado do fonte, as faltas
 // que so as construcoes a mais mostram (escrita fora de um vetor, comportamento indefinido,
 // valor nunca definido), mesmo quando a saida sai certa.
-constexpr const char *grupo_dos_rotulos = "pedidos e rótulos exatos";
-constexpr int peso_dos_rotulos = 1;
+constexpr const char *grupo_da_apresentacao = "apresentação exata";
+// Com este peso, quem so erra brancos e fins de linha fica entre 7 e 9 em cada programa.
+constexpr int peso_da_apresentacao = 2;
 constexpr const char *grupo_das_conversas = "pedidos visíveis antes de esperar";
 constexpr int peso_das_conversas = 1;
 constexpr const char *grupo_do_modelo = "entradas sorteadas";
@@ -107,10 +109,10 @@ bool passou(const caso &c, const execucao &e);
 molde regra_do_caso(const caso &c);
 
 // A execucao cumpre a regra do caso: o que o confere cobra. As escolhas que a saida
-// mostrou vao em escolhas, se dado. Com folga, espacos a mais ou a menos nos textos fixos
+// mostrou vao em escolhas, se dado. Com folga, brancos a mais ou a menos nos textos fixos
 // nao contam.
 bool cumpre_a_regra(const caso &c, const execucao &e, std::vector<std::string> *escolhas = nullptr,
-		    bool folga = false);
+		    folga com_folga = folga::nenhuma);
 
 // A execucao terminou por si, sem sinal, sem limite estourado e sem nada na saida de erro.
 bool terminou_limpo(const execucao &e);

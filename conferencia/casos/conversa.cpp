@@ -266,7 +266,7 @@ static bool mostrou(const passo &p, const std::string &tela)
 {
 	if (!configuracao_atual().so_regras)
 		return tela == p.mostra;
-	return p.livre || encaixa(exato(p.mostra), tela, true).cabe;
+	return p.livre || encaixa(exato(p.mostra), tela, folga::brancos).cabe;
 }
 
 // Saido o programa, a tela e lida ate o fim dos dados (EIO no terminal, o fim do tubo), nunca

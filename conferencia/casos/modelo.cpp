@@ -469,7 +469,7 @@ static bool cumpre(const previsao &p, const execucao &e)
 	// Os textos fixos byte a byte pesam nos pedidos e rotulos das tabelas; aqui so o
 	// comportamento, com folga de espacos.
 	molde m = p.regra.formas.empty() ? exato(p.saida) : p.regra;
-	return encaixa(m, e.saida, true).cabe && (m.status_livre || e.status == p.status);
+	return encaixa(m, e.saida, folga::brancos).cabe && (m.status_livre || e.status == p.status);
 }
 
 // Confere com a previsao o que o programa fez com a entrada; verdadeiro se bateu, senao
@@ -483,7 +483,7 @@ static bool confere_obtida(const conferencia &c, const std::string &entrada, con
 	bool cumpriu = cumpre(p, e);
 	if (cumpriu && vistas != nullptr && !p.regra.formas.empty()) {
 		f->contraria =
-			escolha_contraria(encaixa(p.regra, e.saida, true).escolhas,
+			escolha_contraria(encaixa(p.regra, e.saida, folga::brancos).escolhas,
 					  "a entrada sorteada «" + visivel(entrada) + "»", vistas);
 		cumpriu = f->contraria.empty();
 	}

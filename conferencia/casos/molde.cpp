@@ -121,27 +121,28 @@ static std::string expoente_de_dois(const std::string &t)
 }
 
 static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
-		       bool folga, std::vector<std::string> *escolhas);
+		       folga com_folga, std::vector<std::string> *escolhas);
 
-static bool branco_de_linha(char c)
+static bool branco_com_folga(char c, folga f)
 {
-	return c == ' ' || c == '\t';
+	bool fim_de_linha = c == '\n' || c == '\r' || c == '\v' || c == '\f';
+	return fim_de_linha || (f == folga::brancos && (c == ' ' || c == '\t'));
 }
 
-// Os bytes exatos do pedaco i com folga de brancos: cada byte que nao e espaco nem tabulacao
-// tem de vir na ordem; os brancos, dos dois lados, podem sobrar ou faltar. Onde o texto acaba,
-// a saida pode ter ainda brancos, e cada fim possivel e tentado.
+// Os bytes exatos do pedaco i com folga de brancos: cada byte que nao e branco tem de vir na
+// ordem; os brancos, dos dois lados, podem sobrar ou faltar. Onde o texto acaba, a saida pode
+// ter ainda brancos, e cada fim possivel e tentado.
 static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
-			    std::vector<std::string> *escolhas)
+			    folga f, std::vector<std::string> *escolhas)
 {
 	const std::string &t = p[i].texto;
 	size_t a = 0;
 	for (;;) {
-		while (a < t.size() && branco_de_linha(t[a]))
+		while (a < t.size() && branco_com_folga(t[a], f))
 			a++;
 		if (a == t.size())
 			break;
-		while (k < s.size() && branco_de_linha(s[k]))
+		while (k < s.size() && branco_com_folga(s[k], f))
 			k++;
 		if (k >= s.size() || s[k] != t[a])
 			return false;
@@ -149,9 +150,9 @@ static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::s
 		k++;
 	}
 	for (;; k++) {
-		if (encaixa_de(p, i + 1, s, k, true, escolhas))
+		if (encaixa_de(p, i + 1, s, k, f, escolhas))
 			return true;
-		if (k >= s.size() || !branco_de_linha(s[k]))
+		if (k >= s.size() || !branco_com_folga(s[k], f))
 			return false;
 	}
 }
@@ -182,26 +183,26 @@ static bool numero_do_pedaco(const pedaco &um, const std::string &t)
 }
 
 static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
-		       bool folga, std::vector<std::string> *escolhas)
+		       folga com_folga, std::vector<std::string> *escolhas)
 {
 	if (i == p.size())
 		return k == s.size();
 	const pedaco &um = p[i];
 	switch (um.tipo) {
 	case tipo_de_pedaco::texto:
-		if (folga)
-			return texto_com_folga(p, i, s, k, escolhas);
+		if (com_folga != folga::nenhuma)
+			return texto_com_folga(p, i, s, k, com_folga, escolhas);
 		return s.compare(k, um.texto.size(), um.texto) == 0 &&
-		       encaixa_de(p, i + 1, s, k + um.texto.size(), folga, escolhas);
+		       encaixa_de(p, i + 1, s, k + um.texto.size(), com_folga, escolhas);
 	case tipo_de_pedaco::byte_livre:
 		if (k >= s.size() || minuscula(s[k]) ||
-		    !encaixa_de(p, i + 1, s, k + 1, folga, escolhas))
+		    !encaixa_de(p, i + 1, s, k + 1, com_folga, escolhas))
 			return false;
 		escolhas->insert(escolhas->begin(),
 				 std::string(um.o_que) + ": " + visivel(s.substr(k, 1)));
 		return true;
 	case tipo_de_pedaco::resto_livre:
-		if (!encaixa_de(p, i + 1, s, s.size(), folga, escolhas))
+		if (!encaixa_de(p, i + 1, s, s.size(), com_folga, escolhas))
 			return false;
 		escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " +
 							    (k == s.size() ? std::string("nada")
@@ -215,7 +216,7 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 	for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--) {
 		std::string t = s.substr(k, n);
 		bool ok = numero_do_pedaco(um, t);
-		if (!ok || !encaixa_de(p, i + 1, s, k + n, folga, escolhas))
+		if (!ok || !encaixa_de(p, i + 1, s, k + n, com_folga, escolhas))
 			continue;
 		if (um.tipo != tipo_de_pedaco::decimal)
 			escolhas->insert(escolhas->begin(), std::string(um.o_que) + ": " + t);
@@ -261,12 +262,12 @@ size_t ate_onde_cabe(const molde &m, const std::string &saida)
 	return r;
 }
 
-encaixe encaixa(const molde &m, const std::string &saida, bool folga)
+encaixe encaixa(const molde &m, const std::string &saida, folga com_folga)
 {
 	encaixe r;
 	for (const forma &f : m.formas) {
 		std::vector<std::string> escolhas;
-		if (!encaixa_de(f.pedacos, 0, saida, 0, folga, &escolhas))
+		if (!encaixa_de(f.pedacos, 0, saida, 0, com_folga, &escolhas))
 			continue;
 		r.cabe = true;
 		if (f.escolha[0] != '\0')

@@ -52,9 +52,16 @@ struct encaixe {
 	std::vector<std::string> escolhas; // o que cada lugar livre mostrou, ja explicado
 };
 
-// Com folga, os espacos e tabulacoes dos bytes exatos podem sobrar ou faltar na saida: e como
-// se julgam os comportamentos, fora dos pedidos e rotulos.
-encaixe encaixa(const molde &m, const std::string &saida, bool folga = false);
+// A folga de um encaixe: que brancos dos textos fixos podem sobrar ou faltar na saida.
+enum class folga {
+	nenhuma,       // os bytes exatos: so assim passa a apresentacao exata
+	fins_de_linha, // LF, CR, VT e FF: onde os espacos sao o assunto do comportamento
+	brancos,       // tambem espacos e tabulacoes: os bytes 9 a 13 e 32
+};
+
+// Com folga, os brancos dos textos fixos podem sobrar ou faltar: e como se julgam os
+// comportamentos de substancia; a apresentacao exata os cobra byte a byte.
+encaixe encaixa(const molde &m, const std::string &saida, folga f = folga::nenhuma);
 
 // Ate onde a saida ainda poderia ser de alguma forma do molde: a posicao do primeiro byte
 // que nenhuma forma aceita ali, ou o tamanho da saida se ela toda cabe num comeco de forma.

@@ -92,6 +92,15 @@ static std::string muda_de_uma_para_outra(const std::string &programa, const cas
 	       "): o programa lê um valor que nunca definiu, como uma variável sem valor inicial";
 }
 
+// A folga com que se julga a substancia dos casos de um grupo.
+static folga folga_do_grupo(const std::string &programa, const std::string &nome)
+{
+	for (const grupo &g : grupos_de(programa))
+		if (g.nome == nome && g.espacos_contam)
+			return folga::fins_de_linha;
+	return folga::brancos;
+}
+
 static void julga_casos(const std::string &programa, resultado_programa *r, int *graves,
 			std::vector<escolha_vista> *vistas)
 {
@@ -109,7 +118,8 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 		rc.duracao_ms = agora_ms() - comeco;
 		molde m = regra_do_caso(c);
 		rc.passou = cumpre_a_regra(c, e, &rc.escolhas);
-		rc.passou_com_folga = rc.passou || cumpre_a_regra(c, e, nullptr, true);
+		folga f = folga_do_grupo(programa, c.grupo);
+		rc.passou_com_folga = rc.passou || cumpre_a_regra(c, e, nullptr, f);
 		if (rc.passou_com_folga && tem_escolha(m)) {
 			rc.falha = muda_de_uma_para_outra(programa, c, e);
 			rc.passou = rc.passou && rc.falha.empty();
@@ -118,7 +128,7 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 		// Cada escolha, aceita sozinha, tem de ser a mesma em todos os casos.
 		std::vector<std::string> escolhas = rc.escolhas;
 		if (!rc.passou && rc.passou_com_folga)
-			cumpre_a_regra(c, e, &escolhas, true);
+			cumpre_a_regra(c, e, &escolhas, f);
 		std::string contraria =
 			rc.passou_com_folga
 				? escolha_contraria(escolhas,
@@ -183,24 +193,39 @@ static void julga_modelo(const std::string &programa, resultado_programa *r, boo
 // O veredito de cada comportamento: os grupos das tabelas, as conversas e o modelo.
 static void julga_grupos(const std::string &programa, resultado_programa *r)
 {
-	bool rotulos = true;
+	bool exata = true;
 	for (const grupo &g : grupos_de(programa)) {
 		bool passou = true;
 		for (const resultado_caso &c : r->casos) {
 			if (c.grupo != g.nome)
 				continue;
-			passou = passou && (g.espacos_contam ? c.passou : c.passou_com_folga);
-			rotulos = rotulos && (c.passou || !c.passou_com_folga);
+			passou = passou && c.passou_com_folga;
+			exata = exata && c.passou;
 		}
 		r->grupos.push_back({g.nome, g.peso, passou});
 	}
-	r->grupos.push_back({grupo_dos_rotulos, peso_dos_rotulos, rotulos});
 	bool conversas = r->conversas_puladas.empty();
 	for (const resultado_conversa &c : r->conversas)
 		conversas = conversas && c.passou;
 	r->grupos.push_back({grupo_das_conversas, peso_das_conversas, conversas});
 	r->grupos.push_back(
 		{grupo_do_modelo, peso_do_modelo, r->modelo.rodou && !r->modelo.falhou});
+	r->grupos.push_back({grupo_da_apresentacao, peso_da_apresentacao, exata});
+}
+
+// Os bytes exatos so passam onde passa a substancia: a apresentacao exata cai com qualquer
+// outro comportamento, e uma falta de substancia custa sempre mais que um branco.
+static void fecha_a_apresentacao(resultado_programa *r)
+{
+	resultado_grupo *apresentacao = nullptr;
+	bool substancia = true;
+	for (resultado_grupo &g : r->grupos)
+		if (g.nome == grupo_da_apresentacao)
+			apresentacao = &g;
+		else
+			substancia = substancia && g.passou;
+	if (apresentacao != nullptr)
+		apresentacao->passou = apresentacao->passou && substancia;
 }
 
 // ---- o que so o fonte mostra ----
@@ -479,10 +504,17 @@ resultado_programa julga_programa(const std::string &programa, const construcoes
 				{grupo_do_fonte, peso_do_fonte, r.faltas_do_fonte.empty()});
 	}
 
+	fecha_a_apresentacao(&r);
 	bool ok = !cortado;
-	for (const resultado_grupo &g : r.grupos)
+	bool substancia = !cortado;
+	for (const resultado_grupo &g : r.grupos) {
 		ok = ok && g.passou;
-	r.estado = ok ? situacao::passou : cortado ? situacao::travou : situacao::falhou;
+		substancia = substancia && (g.passou || g.nome == grupo_da_apresentacao);
+	}
+	r.estado = ok           ? situacao::passou
+		   : substancia ? situacao::apresentacao
+		   : cortado    ? situacao::travou
+				: situacao::falhou;
 	r.duracao_ms = agora_ms() - comeco;
 	return r;
 }

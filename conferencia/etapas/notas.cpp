@@ -64,6 +64,8 @@ std::string veredito_curto(const resultado_programa &p)
 	switch (p.estado) {
 	case situacao::passou:
 		return "ok";
+	case situacao::apresentacao:
+		return "apresentação";
 	case situacao::travou:
 		return "travou";
 	case situacao::nao_compilou:

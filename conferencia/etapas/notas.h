@@ -26,7 +26,8 @@ std::string nota_escrita(double nota, char separador);
 // A escala como se diz: "10", "100", ou "7,5".
 std::string escala_escrita(double maxima);
 
-// O veredito de um programa numa palavra: ok, FALHOU, não compilou, ausente ou travou.
+// O veredito de um programa numa palavra: ok, apresentação, FALHOU, não compilou, ausente ou
+// travou.
 std::string veredito_curto(const resultado_programa &p);
 
 #endif

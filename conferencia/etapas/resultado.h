@@ -85,6 +85,7 @@ enum class situacao {
 	nao_executavel, // o arquivo esta la, mas esta maquina nao o roda
 	nao_compilou,   // o fonte esta la, mas nao compila
 	ausente,
+	apresentacao, // so os brancos e os fins de linha erraram: a substancia passou
 };
 
 // Os limites de memoria da construcao com sanitizador, como o relatorio os diz.

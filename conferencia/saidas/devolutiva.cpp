@@ -213,21 +213,25 @@ static std::string exemplo_do_grupo(const resultado_programa &p, const resultado
 			       visivel(p.modelo.vista.entrada) + ", " +
 			       em_palavras(p.modelo.vista));
 	}
-	// Dos pedidos e rotulos, um caso que so errou espacos nos textos fixos; dos outros
+	// Da apresentacao exata, um caso que so errou brancos nos textos fixos; dos outros
 	// comportamentos, de preferencia um que errou mais que isso.
 	const resultado_caso *escolhido = nullptr;
 	for (const resultado_caso &c : p.casos) {
-		bool deste = g.nome == grupo_dos_rotulos ? c.passou_com_folga && !c.passou
-							 : c.grupo == g.nome && !c.passou;
+		bool deste = g.nome == grupo_da_apresentacao ? c.passou_com_folga && !c.passou
+							     : c.grupo == g.nome && !c.passou;
 		if (deste &&
 		    (escolhido == nullptr || (escolhido->passou_com_folga && !c.passou_com_folga)))
 			escolhido = &c;
 	}
 	// Um rotulo errado por inteiro, e nao so nos espacos, tambem e deste comportamento.
 	for (const resultado_caso &c : p.casos)
-		if (escolhido == nullptr && g.nome == grupo_dos_rotulos && c.grupo == g.nome &&
+		if (escolhido == nullptr && g.nome == grupo_da_apresentacao && c.grupo == g.nome &&
 		    !c.passou)
 			escolhido = &c;
+	if (escolhido == nullptr && g.nome == grupo_da_apresentacao)
+		return "    Os bytes exatos só contam quando os outros comportamentos passam.\n" +
+		       o_que_houve("outro comportamento falhou, e a apresentação só se confere "
+				   "com todos os outros certos.");
 	if (escolhido != nullptr) {
 		const resultado_caso &c = *escolhido;
 		if (!c.rodou)
@@ -464,14 +468,6 @@ static std::vector<std::string> dicas_das_regras(const resultado_programa &p, li
 				" Copie os textos fixos exatamente como a regra os dá.");
 			break;
 		}
-	for (const resultado_caso &c : p.casos)
-		if (c.rodou && !c.passou && !c.passou_com_folga && c.grupo == grupo_dos_rotulos &&
-		    c.falha.empty()) {
-			r.push_back("Um texto fixo (pedido ou rótulo) está errado: no caso \"" +
-				    c.nome + "\", " + em_palavras(c.vista) +
-				    " Copie os textos fixos exatamente como a regra os dá.");
-			break;
-		}
 	return r;
 }
 
@@ -622,6 +618,11 @@ static std::string trecho_do_programa(const resultado_programa &p)
 	if (!passaram.empty())
 		r += "  passaram: " + junta(passaram) + "\n";
 	r += "  falharam: " + junta(falharam) + "\n";
+	if (p.estado == situacao::apresentacao)
+		r += "  Só a apresentação falhou: o que o programa faz está certo, mas os brancos "
+		     "ou os fins de linha não são os pedidos (um espaço a mais ou a menos, uma "
+		     "linha vazia a mais, o fim da última linha que falta). Os juízes automáticos "
+		     "comparam cada byte.\n";
 	for (const std::string &erro : erros_conhecidos(p))
 		r += "  Provável causa: " + erro + "\n";
 	for (const resultado_grupo &g : p.grupos)
@@ -663,7 +664,9 @@ std::string devolutiva_curta(const resultado_aluno &a, double nota_maxima)
 		for (const resultado_grupo &g : p.grupos)
 			if (!g.passou)
 				falharam.push_back(g.nome);
-		r += "falhou em " + junta(falharam) + ".";
+		r += p.estado == situacao::apresentacao
+			     ? "apresentação: só os brancos ou os fins de linha erraram."
+			     : "falhou em " + junta(falharam) + ".";
 	}
 	return r;
 }

@@ -20,7 +20,7 @@ table { border-collapse: collapse; margin: 0.5rem 0 1.5rem; }
 th, td { border: 1px solid #8a8a8a; padding: 0.3rem 0.5rem; text-align: left;
 	vertical-align: top; }
 thead th { background: #ececec; }
-.grade td.v-ok, .grade td.v-falhou, .grade td.v-travou, .grade td.v-nao-compilou,
+.grade td.v-ok, .grade td.v-apresentacao, .grade td.v-falhou, .grade td.v-travou, .grade td.v-nao-compilou,
 .grade td.v-ausente { padding: 0; }
 .rolagem { overflow-x: auto; }
 .grade a { display: block; padding: 0.35rem 0.6rem; color: inherit; text-decoration: none;
@@ -28,6 +28,7 @@ thead th { background: #ececec; }
 .grade a:hover { text-decoration: underline; }
 a:focus-visible, a:focus { outline: 3px solid #0b3d91; outline-offset: 1px; }
 .v-ok { background: #d9f2dd; color: #0f3d1a; }
+.v-apresentacao { background: #fff3b0; color: #4a3b00; }
 .v-falhou { background: #fbdada; color: #6b0f0f; }
 .v-travou { background: #fde2c4; color: #5c2c00; }
 .v-nao-compilou { background: #e8dcf5; color: #3b1464; }
@@ -58,6 +59,8 @@ static std::string classe_do_veredito(const resultado_programa &p)
 	switch (p.estado) {
 	case situacao::passou:
 		return "v-ok";
+	case situacao::apresentacao:
+		return "v-apresentacao";
 	case situacao::travou:
 		return "v-travou";
 	case situacao::nao_compilou:
@@ -255,8 +258,9 @@ std::string pagina_da_turma(const std::vector<resultado_aluno> &alunos,
 	r += estilo;
 	r += "</style>\n</head>\n<body>\n<main>\n<h1>Conferência da turma</h1>\n";
 	r += "<p>" + std::to_string(alunos.size()) +
-	     " alunos. A cor da célula repete o veredito escrito nela: verde ok, vermelho "
-	     "falhou, laranja travou, roxo não compilou, cinza ausente.</p>\n";
+	     " alunos. A cor da célula repete o veredito escrito nela: verde ok, amarelo "
+	     "apresentação, vermelho falhou, laranja travou, roxo não compilou, cinza "
+	     "ausente.</p>\n";
 	r += "<h2>Notas</h2>\n" + grade(alunos, nota_maxima);
 	r += "<h2>Detalhes</h2>\n<p>Escolha uma célula da grade para ver aqui os casos que "
 	     "falharam e as prováveis causas.</p>\n";

@@ -110,9 +110,10 @@ static std::string trecho_do_programa(const resultado_programa &p, const opcoes_
 		}
 		if (!c.rodou || (mostradas++ >= falhas_mostradas && !todas))
 			continue;
-		// Quem so errou espacos nos textos fixos falhou nos pedidos e rotulos.
+		// Quem so errou brancos nos textos fixos falhou na apresentacao exata.
 		detalhes += "  caso \"" + c.nome + "\" (" +
-			    (c.passou_com_folga ? std::string(grupo_dos_rotulos) : c.grupo) + ")\n";
+			    (c.passou_com_folga ? std::string(grupo_da_apresentacao) : c.grupo) +
+			    ")\n";
 		if (!c.falha.empty())
 			detalhes += "    " + c.falha + "\n";
 		else
@@ -171,7 +172,10 @@ static std::string trecho_do_programa(const resultado_programa &p, const opcoes_
 		detalhes += "  do fonte: " + p.fonte_sem_conferir + "\n";
 	if (!p.avisos_do_compilador.empty())
 		detalhes += "  o compilador deu avisos (estão na devolutiva e no JSON)\n";
-	std::string r = p.programa + ": " + (p.estado == situacao::passou ? "passou" : "FALHOU") +
+	std::string r = p.programa + ": " +
+			(p.estado == situacao::passou         ? "passou"
+			 : p.estado == situacao::apresentacao ? "apresentação"
+							      : "FALHOU") +
 			" (comportamentos " + conta(grupos_que_passaram(p), grupos_do_programa(p)) +
 			"; casos " + conta(casos_ok, casos) + ", conversas " +
 			conta(conversas_ok, conversas) + ", modelo " + modelo + ")\n";
@@ -306,6 +310,8 @@ static std::string celula(const resultado_programa &p)
 		return "ok";
 	case situacao::falhou:
 		return "F " + n_de_m;
+	case situacao::apresentacao:
+		return "A " + n_de_m;
 	case situacao::travou:
 		return "T " + n_de_m;
 	case situacao::nao_compilou:
@@ -321,6 +327,7 @@ static std::string celula(const resultado_programa &p)
 // O que cada celula quer dizer, pelo comeco dela; a legenda so traz as que aparecem.
 static const std::pair<const char *, const char *> legendas[] = {
 	{"ok", "ok passou"},
+	{"A ", "A n/m só a apresentação exata falhou (brancos, fins de linha)"},
 	{"F ", "F n/m falhou, com n de m comportamentos que passaram"},
 	{"T ", "T n/m travou"},
 	{"NC", "NC não compilou"},
