@@ -104,12 +104,12 @@ async function testes(navegador) {
 		// A turma vem na ordem dos nomes: Ana, Eva, José.
 		const celula = '#grade a[href="#d-1-0"]';
 		confere('texto da celula', await pagina.$eval(celula, (a) => a.textContent),
-			'Eva <b>&amp;"x", maiusculas_simples: FALHOU 2,0');
+			'Eva <b>&amp;"x", maiusculas_simples: FALHOU 0,9');
 		confere('fechados antes', (await detalhes(pagina, '#d-1-0')).visivel, false);
 		await pagina.click(celula);
 		const d = await detalhes(pagina, '#d-1-0');
 		confere('abertos', d.visivel, true);
-		confere('titulo', d.titulo, 'Eva <b>&amp;"x": maiusculas_simples — FALHOU, nota 2,0');
+		confere('titulo', d.titulo, 'Eva <b>&amp;"x": maiusculas_simples — FALHOU, nota 0,9');
 		confere('rotulos', d.rotulos, 'entrada,esperado,obtido');
 		confere('esperado e obtido alinhados', d.alinhados, true);
 		confere('diferenca marcada', d.marca, '<');
@@ -132,7 +132,7 @@ async function testes(navegador) {
 		const d = await detalhes(pagina, alvo);
 		confere('abertos pelo Enter', d.visivel, true);
 		confere('titulo pelo Enter', d.titulo,
-			'José da Silva: maiusculas_por_letra — FALHOU, nota 7,0');
+			'José da Silva: maiusculas_por_letra — FALHOU, nota 5,5');
 		confere('o outro fechou', (await detalhes(pagina, '#d-1-0')).visivel, false);
 	});
 
