@@ -801,7 +801,9 @@ TEST(confere, apresentacao_separada_da_substancia)
 			" validadas_espaco_dobrado validadas_letra_errada",
 		"", turma, &erro);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_EQ(erro, "");
+	// Solto, o aviso do --sem-isolamento vai para a saida de erro.
+	if (opcoes_do_projeto().empty())
+		EXPECT_EQ(erro, "");
 	std::string csv = le(turma + "/notas.csv");
 	double errada = nota_no_csv(csv, "validadas_letra_errada");
 	for (const aluno_de_apresentacao &a : alunos_de_apresentacao) {
@@ -841,7 +843,9 @@ TEST(confere, pesos_do_professor)
 			" --csv notas.csv validadas_linha_a_mais validadas_letra_errada",
 		"", turma, &erro);
 	EXPECT_EQ(r.status, 1) << r.relatorio;
-	EXPECT_EQ(erro, "");
+	// Solto, o aviso do --sem-isolamento vai para a saida de erro.
+	if (opcoes_do_projeto().empty())
+		EXPECT_EQ(erro, "");
 	std::string csv = le(turma + "/notas.csv");
 	// 10 de 14: a apresentacao pesa 4, e as letras aceitas, 3.
 	EXPECT_EQ(linha_no_csv(csv, "validadas_linha_a_mais"), ",,7.1,7.1,apresentação") << csv;
