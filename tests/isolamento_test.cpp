@@ -881,7 +881,7 @@ TEST_P(promessas, sanitizado_que_come_memoria_morre_no_orcamento)
 	// O nucleo mata um processo de cada vez, e os irmaos tomam o que voltou: so a vigia,
 	// que mata todos juntos, limita a soma do que tocaram por ultimo.
 	if (!m.cgroup)
-		EXPECT_LE(soma, limites_de_programa.memoria_mib) << e.saida;
+		EXPECT_LE(soma, limites_de_programa.memoria_mib) << e.saida.substr(0, 2000);
 	EXPECT_TRUE(e.sem_memoria) << e.status << " " << e.sinal << "\n" << e.erro.substr(0, 2000);
 	EXPECT_FALSE(e.estourou);
 	EXPECT_GT(medida.pico_mib("come_asan"), 0) << "a medida nao viu o programa";

@@ -21,6 +21,8 @@ int main()
 		if (p == nullptr)
 			break;
 		std::memset(p, 1, pedaco);
+		// O clang apaga o que ninguem le: por esta barreira a memoria escapa e fica tocada.
+		asm volatile("" : : "r"(p) : "memory");
 		char linha[64];
 		int n = std::snprintf(linha, sizeof linha, "tocou %d %zu\n", getpid(), tocados);
 		if (n > 0 && write(1, linha, static_cast<size_t>(n)) < 0)
