@@ -2,6 +2,7 @@
 #include "arquivos.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <dirent.h>
 
@@ -72,4 +73,10 @@ void apaga_pasta(const std::string &caminho)
 {
 	if (!caminho.empty())
 		apaga_arvore(AT_FDCWD, caminho.c_str());
+}
+
+std::string pasta_temporaria()
+{
+	const char *t = std::getenv("TMPDIR");
+	return t != nullptr && t[0] != '\0' ? t : "/tmp";
 }

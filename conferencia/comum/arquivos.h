@@ -34,4 +34,7 @@ bool cria_pastas(const std::string &caminho, mode_t modo = 0755);
 // Apaga a pasta com tudo o que ha nela, sem seguir nenhum link; vazio nao faz nada.
 void apaga_pasta(const std::string &caminho);
 
+// A pasta dos temporarios: o TMPDIR, ou /tmp.
+std::string pasta_temporaria();
+
 #endif

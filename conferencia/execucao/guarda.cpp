@@ -17,12 +17,6 @@
 // Os sinais que interrompem uma conferencia pelo teclado, pelo kill ou ao fechar o terminal.
 static const int sinais_de_fim[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-static std::string pasta_temporaria()
-{
-	const char *t = std::getenv("TMPDIR");
-	return t != nullptr && t[0] != '\0' ? t : "/tmp";
-}
-
 // Ate quando esperar os descendentes mortos: o bwrap morre logo depois de quem o subiu.
 constexpr int esperas_da_colheita = 500;
 constexpr useconds_t espera_da_colheita_us = 10000;

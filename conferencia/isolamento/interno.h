@@ -95,8 +95,6 @@ std::vector<std::string> pastas_do_grupo(const grupo_de_controle &g);
 // controle dele. Devolve o pid do bwrap, ou -1, e o que e preciso para o encerrar.
 pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, registro *r);
 
-std::string pasta_temporaria();
-
 // Encerra a execucao pedida a um porteiro; falso se o pid nao e de uma delas.
 bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f);
 

@@ -70,6 +70,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "descritores.h"
 #include "porteiro.h"
 #include "interno.h"
@@ -89,12 +90,6 @@ static const char *const dispositivos[] = {"/dev/null", "/dev/zero", "/dev/urand
 	if (n > 0 && write(aviso, m, std::min(static_cast<size_t>(n), sizeof m - 1)) < 0)
 		_exit(126);
 	_exit(126);
-}
-
-std::string pasta_temporaria()
-{
-	const char *t = std::getenv("TMPDIR");
-	return t != nullptr && t[0] != '\0' ? t : "/tmp";
 }
 
 // Quem confere e root: o isolamento roda como nobody.
