@@ -396,6 +396,10 @@ static const versao_de_aluno versoes_de_alunos[] = {
 	// O peso num double: escreve o que um float nao escreve, e le o que passa do float.
 	{"ficha_double", "ficha_pessoal", false, "caso \"arredonda como float para baixo\""},
 	{"ficha_lf", "ficha_pessoal", false, "caso \"arredonda como float para cima\""},
+	// O float lido por scanf("%f"): 1e39 vira inf e a leitura conta como feita, e a
+	// resposta que devia ficar sem ler decide a ficha.
+	{"ficha_scanf_inf", "ficha_pessoal", false,
+	 "caso \"grande demais para float falha antes da resposta n\""},
 	// A recusa na saida de erro: a dica diz onde ela foi, e nao fala em esvaziar a saida.
 	{"validadas_cerr", "maiusculas_validadas", false,
 	 "Provável causa: A mensagem foi para a saída de erro: no caso \"", "esvazie"},

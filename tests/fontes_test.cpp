@@ -1010,6 +1010,7 @@ static const dica_esperada dicas_esperadas[] = {
 	{"por_letra_sem_pedido", ".cpp", "maiusculas_por_letra", "pedido"},
 	{"ficha_double", ".cpp", "ficha_pessoal", "float"},
 	{"ficha_lf", ".c", "ficha_pessoal", "float"},
+	{"ficha_scanf_inf", ".c", "ficha_pessoal", "além do maior float não falhou"},
 	{"ficha_limpa_falha", ".cpp", "ficha_pessoal", "escolhas contrárias"},
 	{"ficha_nome_palavra", ".cpp", "ficha_pessoal", "primeira palavra"},
 	{"ficha_resp_sem_valor", ".cpp", "ficha_pessoal_resp", "nunca definiu"},

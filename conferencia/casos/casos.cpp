@@ -443,6 +443,10 @@ static std::vector<grupo> grupos_do_peso()
 		  {"3.5e38 passa do maior float e falha", a + "3.5e38\ns\n", sem_ficha, 0,
 		   recusado},
 		  {"grande demais para float falha", a + "1e39\ns\n", sem_ficha, 0, recusado},
+		  // O scanf("%f") guarda inf e conta a leitura como feita: a resposta n seria
+		  // lida, e a ficha de quem tem a resposta nao lida valendo s nao sairia.
+		  {"grande demais para float falha antes da resposta n", a + "1e39\nn\n", sem_ficha,
+		   0, recusado},
 		  {"grande demais para float, negativo, falha", a + "-1e39\ns\n", sem_ficha, 0,
 		   recusado},
 		  {"expoente incompleto falha", a + "60.5e\ns\n", sem_ficha, 0, recusado},

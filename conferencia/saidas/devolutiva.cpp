@@ -400,6 +400,26 @@ static bool grupo_do_peso(const std::string &nome)
 	return nome == "peso escrito com seis algarismos" || nome == "peso nos limites do float";
 }
 
+static bool mostrou(const resultado_caso *c, const std::string &escolha)
+{
+	if (c == nullptr || !c->rodou)
+		return false;
+	for (const std::string &e : c->escolhas)
+		if (e == escolha)
+			return true;
+	return false;
+}
+
+// O mesmo peso alem do float, seguido de s e de n: se a ficha saiu num e nao no outro, a
+// resposta foi lida, e a leitura do peso, que devia falhar, deu certo (o inf do scanf).
+static bool resposta_decidiu_depois_do_infinito(const resultado_programa &p)
+{
+	return mostrou(caso_chamado(p, "grande demais para float falha"),
+		       resposta_nao_lida + " vale s") &&
+	       mostrou(caso_chamado(p, "grande demais para float falha antes da resposta n"),
+		       resposta_nao_lida + " não vale s");
+}
+
 // As dicas que um caso, uma conversa ou um sorteio feitos para elas confirmam.
 static std::vector<std::string> dicas_das_regras(const resultado_programa &p, lingua l)
 {
@@ -450,6 +470,17 @@ static std::vector<std::string> dicas_das_regras(const resultado_programa &p, li
 			    ".");
 		break;
 	}
+	if (ficha && resposta_decidiu_depois_do_infinito(p))
+		r.push_back("A leitura de um peso além do maior float não falhou: com 1e39 no "
+			    "peso, a resposta digitada depois decidiu se a ficha sai (com s, "
+			    "saiu; com n, não). Um peso além do float faz a leitura falhar, e a "
+			    "resposta fica sem ler: " +
+			    na_lingua(l,
+				      "o scanf(\"%f\") guarda inf e devolve 1; confira o peso "
+				      "lido com isinf (de math.h), ou leia com strtof e confira "
+				      "errno == ERANGE",
+				      "leia o peso num float com cin >> peso, que falha sozinho") +
+			    ".");
 	const std::string contrarias = "escolhas contrárias: ";
 	for (const resultado_caso &c : p.casos)
 		if (c.falha.compare(0, contrarias.size(), contrarias) == 0) {
