@@ -671,7 +671,7 @@ TEST(fontes, faltas_que_so_o_fonte_mostra)
 	EXPECT_NE(r.relatorio.find("falta que só o fonte mostra: lê um valor que nunca definiu"),
 		  std::string::npos)
 		<< r.relatorio;
-	if (access("/usr/bin/valgrind", X_OK) == 0 && memoria_contada_num_cgroup()) {
+	if (access("/usr/bin/valgrind", X_OK) == 0) {
 		EXPECT_NE(r.relatorio.find(
 				  "lê um valor que nunca definiu, em maiusculas_simples.cpp:"),
 			  std::string::npos)
@@ -725,6 +725,55 @@ TEST(fontes, estouro_pego_sem_cgroup)
 	EXPECT_NE(le(json).find("\"limites_do_sanitizador\": \"o hard_rss_limit_mb do ASan"),
 		  std::string::npos)
 		<< le(json);
+}
+
+// O char r sem valor que so decide um if so o valgrind ve. Sem cgroup (um professor comum),
+// ele roda tambem, num porteiro que vigia a memoria residente: o veredito, a falta e a linha
+// sao os mesmos que com o cgroup, e o relatorio diz os limites de cada jeito.
+TEST(fontes, valgrind_roda_sem_cgroup)
+{
+	PULA_SEM_ISOLAMENTO();
+	if (access("/usr/bin/valgrind", X_OK) != 0)
+		GTEST_SKIP() << "sem o valgrind nesta maquina";
+	std::string pasta = pasta_nova("rui_sem_valor");
+	copia(std::string(FONTES_DO_PROJETO) + "/tests/alunos/ficha_resp_sem_valor.cpp",
+	      pasta + "/ficha_pessoal_resp.cpp");
+	struct jeito {
+		const char *nome;
+		const char *ambiente;
+		bool cgroup;
+	};
+	const jeito jeitos[] = {
+		{"como esta maquina conta a memoria", "", memoria_contada_num_cgroup()},
+		{"sem cgroup", "CONFERE_SEM_CGROUP=1 ", false},
+	};
+	std::vector<std::string> csvs;
+	for (const jeito &j : jeitos) {
+		SCOPED_TRACE(j.nome);
+		std::string cache =
+			pasta_nova(std::string("cache_do_rui_") + (j.cgroup ? "c" : "s"));
+		std::string csv = pasta_nova("csv_do_rui") + "/notas.csv";
+		resultado_confere r =
+			roda_confere("--csv '" + csv + "' '" + pasta + "'",
+				     std::string(j.ambiente) + "XDG_CACHE_HOME='" + cache + "'");
+		EXPECT_EQ(r.status, 1) << r.relatorio;
+		EXPECT_NE(r.relatorio.find(std::string("Memória do valgrind limitada por ") +
+					   (j.cgroup ? limites_do_valgrind_no_cgroup
+						     : limites_do_valgrind_vigiado)),
+			  std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find("  falharam: apresentação exata, memória e valores "
+					   "definidos\n"),
+			  std::string::npos)
+			<< r.relatorio;
+		EXPECT_NE(r.relatorio.find("lê um valor que nunca definiu, em "
+					   "ficha_pessoal_resp.cpp:"),
+			  std::string::npos)
+			<< r.relatorio;
+		EXPECT_EQ(r.relatorio.find("não roda"), std::string::npos) << r.relatorio;
+		csvs.push_back(le(csv));
+	}
+	EXPECT_EQ(csvs[0], csvs[1]);
 }
 
 // A dica vem na lingua do fonte: a um aluno de C, o valor que o scanf devolve, nunca o cin.

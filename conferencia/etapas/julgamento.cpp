@@ -366,12 +366,11 @@ static bool linha_do_valgrind(const std::string &programa, const construcoes_ext
 	std::string valgrind = acha_executavel("valgrind", x.isolado);
 	if (x.depuracao.empty() || valgrind.empty())
 		return false;
-	if (x.isolado && !memoria_contada_num_cgroup()) {
-		junta_motivo(r, "sem um cgroup que conte a memória, o valgrind não roda isolado: "
-				"a linha do valor nunca definido não se acha");
-		return false;
-	}
 	(void)programa;
+	if (x.isolado)
+		r->limites_do_valgrind = memoria_contada_num_cgroup()
+						 ? limites_do_valgrind_no_cgroup
+						 : limites_do_valgrind_vigiado;
 	pedido_de_ferramenta p;
 	p.argumentos = {valgrind, "-q", "--track-origins=yes",
 			std::string(pasta_do_aluno_isolada) + "/" + x.depuracao};

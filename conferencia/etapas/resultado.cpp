@@ -151,7 +151,8 @@ std::string em_json(const resultado_programa &r, bool transporte)
 		  {"avisos_do_compilador", texto_em(r.avisos_do_compilador, transporte)},
 		  {"faltas_do_fonte", faltas},
 		  {"fonte_sem_conferir", texto_em(r.fonte_sem_conferir, transporte)},
-		  {"limites_do_sanitizador", texto_em(r.limites_do_sanitizador, transporte)}};
+		  {"limites_do_sanitizador", texto_em(r.limites_do_sanitizador, transporte)},
+		  {"limites_do_valgrind", texto_em(r.limites_do_valgrind, transporte)}};
 	// Um nome de arquivo que nao e UTF-8 so se perde no JSON publico.
 	return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -263,5 +264,6 @@ bool de_texto(const std::string &texto, resultado_programa *r)
 					      de_utf8(f["relato"].get<std::string>())});
 	r->fonte_sem_conferir = de_utf8(j["fonte_sem_conferir"].get<std::string>());
 	r->limites_do_sanitizador = de_utf8(j.value("limites_do_sanitizador", std::string()));
+	r->limites_do_valgrind = de_utf8(j.value("limites_do_valgrind", std::string()));
 	return true;
 }

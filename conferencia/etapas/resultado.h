@@ -92,6 +92,10 @@ enum class situacao {
 constexpr const char *limites_do_sanitizador_no_cgroup = "um cgroup";
 constexpr const char *limites_do_sanitizador_vigiado =
 	"o hard_rss_limit_mb do ASan e a vigia do confere sobre a memória residente (sem cgroup)";
+// E os do valgrind, que tambem reserva memoria virtual demais para o RLIMIT_AS.
+constexpr const char *limites_do_valgrind_no_cgroup = "um cgroup";
+constexpr const char *limites_do_valgrind_vigiado =
+	"a vigia do confere sobre a memória residente (sem cgroup)";
 
 struct resultado_programa {
 	std::string programa;
@@ -111,6 +115,7 @@ struct resultado_programa {
 	std::string fonte_sem_conferir; // o que das construcoes a mais nao rodou, e por que
 	// Como a memoria da construcao com sanitizador foi limitada, se ela rodou isolada.
 	std::string limites_do_sanitizador;
+	std::string limites_do_valgrind; // vazio se o valgrind nao rodou isolado
 };
 
 struct resultado_aluno {

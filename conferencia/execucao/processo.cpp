@@ -682,7 +682,11 @@ execucao executa_isolado(const pedido_isolado &p, const std::string &entrada, si
 	int tubo[2];
 	if (pipe2(tubo, O_CLOEXEC) != 0)
 		return execucao();
+	// Sem cgroup, quem reserva memoria virtual demais para o RLIMIT_AS (o valgrind, como o
+	// ASan) roda num porteiro, que vigia de fora a memoria residente da execucao.
 	inicio isolado = [&p](int fd_entrada, int fd_saida, int fd_erro) {
+		if (p.com_sanitizador && !memoria_contada_num_cgroup())
+			return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
 		return inicia_isolado(p, fd_entrada, fd_saida, fd_erro);
 	};
 	return roda(isolado, tubo[0], tubo[1], entrada, p.limites.relogio_ms, maximo);

@@ -479,14 +479,22 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 	// Root com cgroup e um professor comum sem ele chegam aos mesmos vereditos; o relatorio
 	// diz por quais limites.
 	std::vector<std::string> limites;
+	std::vector<std::string> do_valgrind;
 	for (const resultado_aluno &a : alunos)
-		for (const resultado_programa &p : a.programas)
+		for (const resultado_programa &p : a.programas) {
 			if (!p.limites_do_sanitizador.empty() &&
 			    std::find(limites.begin(), limites.end(), p.limites_do_sanitizador) ==
 				    limites.end())
 				limites.push_back(p.limites_do_sanitizador);
+			if (!p.limites_do_valgrind.empty() &&
+			    std::find(do_valgrind.begin(), do_valgrind.end(),
+				      p.limites_do_valgrind) == do_valgrind.end())
+				do_valgrind.push_back(p.limites_do_valgrind);
+		}
 	for (const std::string &l : limites)
 		r += "Memória da construção com sanitizador limitada por " + l + "\n";
+	for (const std::string &l : do_valgrind)
+		r += "Memória do valgrind limitada por " + l + "\n";
 	for (const std::string &i : o.ignorados)
 		r += "Ignorado: " + i + "\n";
 	r = quebra_linhas(r, largura) + matriz(alunos, o, largura);
