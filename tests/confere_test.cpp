@@ -831,6 +831,54 @@ TEST(confere, apresentacao_separada_da_substancia)
 	}
 }
 
+// Onde os espacos sao o assunto (o nome), um espaco a mais ou a menos num rotulo ainda e so
+// apresentacao; no nome, e substancia, e derruba o comportamento do nome.
+struct espacos_da_ficha {
+	const char *aluno;
+	const char *veredito;
+	const char *falharam;
+};
+static const espacos_da_ficha espacos_das_fichas[] = {
+	{"ficha_rotulo_dobrado", "apresentação", "  falharam: apresentação exata\n"},
+	{"ficha_rotulo_espaco", "apresentação", "  falharam: apresentação exata\n"},
+	{"ficha_nome_sem_espacos_dobrados", "FALHOU",
+	 "  falharam: nome com espaços e no limite, apresentação exata\n"},
+};
+
+TEST(confere, espacos_do_rotulo_e_espacos_do_nome)
+{
+	PULA_SEM_ISOLAMENTO();
+	std::string turma = pasta_nova("espacos_da_ficha");
+	std::string nomes;
+	for (const espacos_da_ficha &a : espacos_das_fichas) {
+		ASSERT_EQ(mkdir((turma + "/" + a.aluno).c_str(), 0755), 0);
+		copia(std::string(PASTA_DOS_ALUNOS) + "/aluno_" + a.aluno,
+		      turma + "/" + a.aluno + "/ficha_pessoal");
+		nomes += std::string(" ") + a.aluno;
+	}
+	resultado_confere r = roda_confere(
+		opcoes_do_projeto() + " --programa ficha_pessoal --csv notas.csv" + nomes, "",
+		turma);
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	std::string csv = le(turma + "/notas.csv");
+	double do_nome = nota_no_csv(csv, "ficha_nome_sem_espacos_dobrados");
+	for (const espacos_da_ficha &a : espacos_das_fichas) {
+		SCOPED_TRACE(a.aluno);
+		std::string linha = linha_no_csv(csv, a.aluno);
+		EXPECT_EQ(linha.substr(linha.rfind(',') + 1), a.veredito) << csv;
+		std::string detalhe =
+			r.relatorio.substr(r.relatorio.find("== " + std::string(a.aluno)));
+		detalhe = detalhe.substr(0, detalhe.find("\n== ", 1));
+		EXPECT_NE(detalhe.find(a.falharam), std::string::npos) << detalhe;
+		if (std::string(a.veredito) != "apresentação")
+			continue;
+		double nota = nota_no_csv(csv, a.aluno);
+		EXPECT_GE(nota, 7) << csv;
+		EXPECT_LE(nota, 9) << csv;
+		EXPECT_LT(do_nome, nota) << csv;
+	}
+}
+
 // Os pesos do professor, num arquivo TOML: um arquivo bom muda a nota; um ruim e recusado
 // antes de conferir, numa linha, com status 2.
 TEST(confere, pesos_do_professor)

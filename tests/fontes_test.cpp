@@ -1065,6 +1065,9 @@ static const dica_esperada dicas_esperadas[] = {
 	{"ficha_resp_sem_valor", ".cpp", "ficha_pessoal_resp", "nunca definiu"},
 	{"ficha_rotulo_errado", ".cpp", "ficha_pessoal", "rótulo"},
 	{"ficha_rotulo_espaco", ".cpp", "ficha_pessoal", "espaço"},
+	{"ficha_rotulo_dobrado", ".cpp", "ficha_pessoal", "espaço a mais ou a menos"},
+	{"ficha_rotulo_trocado", ".cpp", "ficha_pessoal",
+	 "texto fixo (pedido ou rótulo) está errado"},
 	{"validadas_cerr", ".cpp", "maiusculas_validadas", "saída de erro"},
 	{"validadas_estoura", ".cpp", "maiusculas_validadas", "vetor"},
 	{"simples_zero", ".cpp", "maiusculas_simples", ""},
@@ -1127,6 +1130,10 @@ TEST(fontes, a_primeira_dica_nomeia_a_falta)
 			EXPECT_EQ(primeira, "") << dela;
 			continue;
 		}
+		// O texto fixo errado so quando o que veio da entrada saiu certo.
+		const std::string fixo = "está errado: no caso";
+		if (std::string(d.falta).find("está errado") == std::string::npos)
+			EXPECT_EQ(dela.find(fixo), std::string::npos) << dela;
 		erradas++;
 		if (primeira.find(d.falta) != std::string::npos)
 			certas++;

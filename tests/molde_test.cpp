@@ -111,17 +111,20 @@ TEST(molde, os_programas_do_projeto_cumprem_as_regras)
 }
 
 // A normalizacao que separa a apresentacao da substancia: com folga de brancos, os bytes 9 a
-// 13 e o espaco dos textos fixos sobram ou faltam; com folga so de fins de linha (onde os
-// espacos sao o assunto), so LF, CR, VT e FF. O resto e sempre regra.
+// 13 e o espaco sobram ou faltam; onde os espacos do eco sao o assunto, os dos textos fixos
+// ainda sobram ou faltam, e os do que veio da entrada (o nome, as letras) contam; do eco, so
+// os fins de linha tem folga. O resto e sempre regra.
 TEST(molde, folga_dos_brancos_separa_a_apresentacao_da_substancia)
 {
 	const molde ficha = um({texto("Nome  :"), inteiro_livre("idade"), texto(" anos\n\n")});
-	const molde resultado = exato("Os caracteres resultantes foram: ABC\n");
+	const molde resultado =
+		um({texto("Os caracteres resultantes foram: "), eco("ABC"), texto("\n")});
+	const molde nome = um({texto("Nome  :"), eco("  Ana  Maria"), texto("\n")});
 	struct folga_esperada {
 		const char *nome;
 		const molde &m;
 		std::string saida;
-		bool exata, com_fins, com_brancos;
+		bool exata, com_eco, com_brancos;
 	};
 	const folga_esperada casos[] = {
 		{"os bytes exatos", resultado, "Os caracteres resultantes foram: ABC\n", true, true,
@@ -133,13 +136,15 @@ TEST(molde, folga_dos_brancos_separa_a_apresentacao_da_substancia)
 		{"CR LF no lugar de LF", resultado, "Os caracteres resultantes foram: ABC\r\n",
 		 false, true, true},
 		{"espaco no fim da linha", resultado, "Os caracteres resultantes foram: ABC \n",
-		 false, false, true},
+		 false, true, true},
 		{"espaco dobrado no rotulo", resultado, "Os caracteres  resultantes foram: ABC\n",
-		 false, false, true},
+		 false, true, true},
 		{"tabulacao no lugar do espaco", resultado,
-		 "Os caracteres\tresultantes foram: ABC\n", false, false, true},
-		{"espaco a menos", resultado, "Os caracteres resultantes foram:ABC\n", false, false,
+		 "Os caracteres\tresultantes foram: ABC\n", false, true, true},
+		{"espaco a menos", resultado, "Os caracteres resultantes foram:ABC\n", false, true,
 		 true},
+		{"espaco no meio do eco", resultado, "Os caracteres resultantes foram: A BC\n",
+		 false, false, true},
 		{"letra trocada no rotulo", resultado, "Os caracteres resultantes forom: ABC\n",
 		 false, false, false},
 		{"letra trocada no resultado", resultado, "Os caracteres resultantes foram: ABD\n",
@@ -148,16 +153,86 @@ TEST(molde, folga_dos_brancos_separa_a_apresentacao_da_substancia)
 		 false},
 		{"o ponto no lugar do branco", resultado, "Os caracteres resultantes foram:.ABC\n",
 		 false, false, false},
-		{"brancos em volta de um lugar livre", ficha, "Nome : 25  anos\n", false, false,
+		{"brancos em volta de um lugar livre", ficha, "Nome : 25  anos\n", false, true,
 		 true},
 		{"o lugar livre continua regra", ficha, "Nome :2 5 anos\n\n", false, false, false},
 		{"fins de linha a mais no fim", ficha, "Nome  :25 anos\n\n\n\r\n", false, true,
 		 true},
+		{"o nome exato", nome, "Nome  :  Ana  Maria\n", true, true, true},
+		{"espaco dobrado no rotulo do nome", nome, "Nome   :  Ana  Maria\n", false, true,
+		 true},
+		{"espaco a menos no rotulo do nome", nome, "Nome :  Ana  Maria\n", false, true,
+		 true},
+		{"espaco a menos no meio do nome", nome, "Nome  :  Ana Maria\n", false, false,
+		 true},
+		{"espacos da frente do nome perdidos", nome, "Nome  :Ana  Maria\n", false, false,
+		 true},
+		{"tabulacao no lugar do espaco do nome", nome, "Nome  :  Ana\tMaria\n", false,
+		 false, true},
+		{"letra trocada no nome", nome, "Nome  :  Ana  Marta\n", false, false, false},
 	};
 	for (const folga_esperada &c : casos) {
 		SCOPED_TRACE(std::string(c.nome) + ": " + visivel(c.saida));
 		EXPECT_EQ(encaixa(c.m, c.saida).cabe, c.exata);
-		EXPECT_EQ(encaixa(c.m, c.saida, folga::fins_de_linha).cabe, c.com_fins);
+		EXPECT_EQ(encaixa(c.m, c.saida, folga::espacos_do_eco).cabe, c.com_eco);
 		EXPECT_EQ(encaixa(c.m, c.saida, folga::brancos).cabe, c.com_brancos);
+	}
+}
+
+// A dica do texto fixo errado so vem quando so ele explica a falha: o que veio da entrada
+// sai certo e no lugar, e os textos fixos em volta diferem em poucos bytes que nao sao
+// brancos.
+TEST(molde, so_o_texto_fixo_difere)
+{
+	const std::string pedidos = "Digite sua idade, e tecle ENTER :"
+				    "Digite seu nome completo, ate 50 caracteres, e pressione "
+				    "ENTER: \n"
+				    "Digite seu peso, e tecle ENTER :"
+				    "\nDeseja imprimir os dados? (s-sim/n-nao): \n";
+	const molde ficha = ficha_com("25", "Fulano de Tal", "60.5");
+	const molde sem_nome = talvez_ficha(texto("25"), "", peso_livre);
+	const molde resultado =
+		um({texto("Os caracteres resultantes foram: "), eco("ABC"), texto("\n")});
+	struct fixo_esperado {
+		const char *nome;
+		const molde &m;
+		std::string saida;
+		bool so_o_fixo;
+	};
+	const fixo_esperado casos[] = {
+		{"uma letra trocada no rotulo", ficha,
+		 pedidos + "Idade :25 anos\nNome  :Fulano de Tal\nPezo  :60.5 Kg\n\n", true},
+		{"uma letra a menos num pedido", ficha,
+		 "Digite sua idde, e tecle ENTER :" + pedidos.substr(33) +
+			 "Idade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5 Kg\n\n",
+		 true},
+		{"os bytes exatos", ficha,
+		 pedidos + "Idade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5 Kg\n\n", false},
+		{"so brancos", ficha,
+		 pedidos + "Idade :25 anos\nNome :Fulano de Tal\nPeso  :60.5 Kg\n\n", false},
+		{"o peso de um double", ficha,
+		 pedidos + "Idade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5001 Kg\n\n", false},
+		{"o nome pela metade", ficha,
+		 pedidos + "Idade :25 anos\nNome  :Fulano\nPezo  :60.5 Kg\n\n", false},
+		{"o byte colado ao numero trocado", ficha,
+		 pedidos + "Idade :25 anos\nNome  :Fulano de Tal\nPeso  ;60.5 Kg\n\n", false},
+		{"um nome onde nao devia haver", sem_nome,
+		 pedidos + "Idade :25 anos\nNome  :Fulano\nPeso  :60.5 Kg\n\n", false},
+		{"textos fixos de outro exercicio", ficha,
+		 "Age:Name:\nWeight:\nPrint? \n\nAge: 25 years\nName: Fulano de Tal\nWeight: "
+		 "60.5 kg\n\n",
+		 false},
+		{"uma linha a mais", ficha,
+		 pedidos + "Idade :25 anos\n\nNome  :Fulano de Tal\nPezo  :60.5 Kg\n\n", false},
+		{"o rotulo do resultado", resultado, "Os caracteres resultantes forom: ABC\n",
+		 true},
+		{"a letra do resultado", resultado, "Os caracteres resultantes forom: ABD\n",
+		 false},
+		{"sem partes da entrada", exato("Existe caracter invalido\n"),
+		 "Existe caracter invalida\n", false},
+	};
+	for (const fixo_esperado &c : casos) {
+		SCOPED_TRACE(std::string(c.nome) + ": " + visivel(c.saida));
+		EXPECT_EQ(so_o_texto_fixo_difere(c.m, c.saida), c.so_o_fixo);
 	}
 }

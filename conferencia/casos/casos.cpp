@@ -242,10 +242,9 @@ static const std::string nome_50(50, 'N');
 molde ficha_com(const std::string &idade, const std::string &nome, const std::string &peso)
 {
 	molde m;
-	m.formas.push_back(
-		{{texto(pedidos + "\nIdade :" + idade + " anos\nNome  :" + nome + "\nPeso  :"),
-		  decimal(peso), texto(" Kg\n\n")},
-		 ""});
+	m.formas.push_back({{texto(pedidos + "\nIdade :"), eco(idade), texto(" anos\nNome  :"),
+			     eco(nome), texto("\nPeso  :"), decimal(peso), texto(" Kg\n\n")},
+			    ""});
 	return m;
 }
 
@@ -262,10 +261,14 @@ static const std::string nao_vale_s = resposta_nao_lida + " não vale s";
 
 molde talvez_ficha(const pedaco &idade, const std::string &nome, const pedaco &peso)
 {
+	// A idade que a leitura guardou veio da entrada, como o nome.
+	pedaco lida = idade;
+	if (lida.tipo == tipo_de_pedaco::texto)
+		lida.tipo = tipo_de_pedaco::eco;
 	molde m;
 	m.formas.push_back({{texto(sem_ficha)}, nao_vale_s.c_str()});
-	m.formas.push_back({{texto(pedidos + "\nIdade :"), idade,
-			     texto(" anos\nNome  :" + nome + "\nPeso  :"), peso, texto(" Kg\n\n")},
+	m.formas.push_back({{texto(pedidos + "\nIdade :"), lida, texto(" anos\nNome  :"), eco(nome),
+			     texto("\nPeso  :"), peso, texto(" Kg\n\n")},
 			    vale_s.c_str()});
 	return m;
 }
@@ -300,8 +303,8 @@ molde ficha_da_plataforma(const std::string &idade, const std::string &nome)
 	molde m;
 	m.formas.push_back({{texto(sem_ficha)}, ""});
 	m.formas.push_back(
-		{{texto(pedidos + "\nIdade :" + idade + " anos\nNome  :" + nome + "\nPeso  :"),
-		  decimal_livre("peso lido pela plataforma"), texto(" Kg\n\n")},
+		{{texto(pedidos + "\nIdade :"), eco(idade), texto(" anos\nNome  :"), eco(nome),
+		  texto("\nPeso  :"), decimal_livre("peso lido pela plataforma"), texto(" Kg\n\n")},
 		 ""});
 	return m;
 }
@@ -454,21 +457,59 @@ static std::vector<grupo> grupos_do_peso()
 	};
 }
 
+// A regra de um caso de saida exata, com o que veio da entrada marcado: o nome, a idade e o
+// peso da ficha, as letras depois do rotulo do resultado. So os textos fixos em volta tem
+// folga de espacos onde os espacos do eco sao o assunto.
+static molde com_o_eco(const caso &c)
+{
+	const std::string ficha = pedidos + "\nIdade :";
+	const std::string anos = " anos\nNome  :";
+	const std::string peso = "\nPeso  :";
+	const std::string kg = " Kg\n\n";
+	size_t a = c.saida.find(anos);
+	size_t p = c.saida.rfind(peso);
+	if (c.saida.compare(0, ficha.size(), ficha) == 0 && a != std::string::npos &&
+	    p != std::string::npos && p > a && c.saida.size() >= p + peso.size() + kg.size() &&
+	    c.saida.compare(c.saida.size() - kg.size(), kg.size(), kg) == 0)
+		return ficha_com(c.saida.substr(ficha.size(), a - ficha.size()),
+				 c.saida.substr(a + anos.size(), p - a - anos.size()),
+				 c.saida.substr(p + peso.size(),
+						c.saida.size() - kg.size() - p - peso.size()));
+	size_t r = c.saida.rfind(resultado);
+	if (r == std::string::npos || c.saida.empty() || c.saida.back() != '\n')
+		return molde();
+	size_t de = r + resultado.size();
+	molde m;
+	m.formas.push_back({{texto(c.saida.substr(0, de)),
+			     eco(c.saida.substr(de, c.saida.size() - 1 - de)), texto("\n")},
+			    ""});
+	return m;
+}
+
+static std::vector<grupo> com_os_ecos(std::vector<grupo> gs)
+{
+	for (grupo &g : gs)
+		for (caso &c : g.casos)
+			if (c.regra.formas.empty() && c.saida_libcxx.empty())
+				c.regra = com_o_eco(c);
+	return gs;
+}
+
 std::vector<grupo> grupos_de(const std::string &programa)
 {
 	if (programa == "maiusculas_simples")
-		return grupos_maiusculas_simples();
+		return com_os_ecos(grupos_maiusculas_simples());
 	if (programa == "maiusculas_por_letra")
-		return grupos_maiusculas_por_letra();
+		return com_os_ecos(grupos_maiusculas_por_letra());
 	if (programa == "maiusculas_validadas")
-		return grupos_maiusculas_validadas();
+		return com_os_ecos(grupos_maiusculas_validadas());
 	if (programa == "minusculas_linha")
-		return grupos_minusculas_linha();
+		return com_os_ecos(grupos_minusculas_linha());
 	// As duas fichas escrevem os mesmos bytes: a mesma tabela vale para as duas.
 	std::vector<grupo> r = grupos_da_ficha();
 	for (const grupo &g : grupos_do_peso())
 		r.push_back(g);
-	return r;
+	return com_os_ecos(r);
 }
 
 std::vector<caso> casos_de(const std::string &programa)

@@ -15,6 +15,11 @@ pedaco texto(const std::string &bytes)
 	return {tipo_de_pedaco::texto, bytes, ""};
 }
 
+pedaco eco(const std::string &bytes)
+{
+	return {tipo_de_pedaco::eco, bytes, ""};
+}
+
 pedaco byte_livre(const char *o_que)
 {
 	return {tipo_de_pedaco::byte_livre, "", o_que};
@@ -123,26 +128,37 @@ static std::string expoente_de_dois(const std::string &t)
 static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
 		       folga com_folga, std::vector<std::string> *escolhas);
 
-static bool branco_com_folga(char c, folga f)
+static bool fim_de_linha(char c)
 {
-	bool fim_de_linha = c == '\n' || c == '\r' || c == '\v' || c == '\f';
-	return fim_de_linha || (f == folga::brancos && (c == ' ' || c == '\t'));
+	return c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+static bool branco_com_folga(char c, bool espacos)
+{
+	return fim_de_linha(c) || (espacos && (c == ' ' || c == '\t'));
+}
+
+static bool texto_ou_eco(tipo_de_pedaco t)
+{
+	return t == tipo_de_pedaco::texto || t == tipo_de_pedaco::eco;
 }
 
 // Os bytes exatos do pedaco i com folga de brancos: cada byte que nao e branco tem de vir na
 // ordem; os brancos, dos dois lados, podem sobrar ou faltar. Onde o texto acaba, a saida pode
-// ter ainda brancos, e cada fim possivel e tentado.
+// ter ainda brancos, e cada fim possivel e tentado. Os espacos do eco so tem folga quando
+// nao sao o assunto.
 static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k,
 			    folga f, std::vector<std::string> *escolhas)
 {
 	const std::string &t = p[i].texto;
+	bool espacos = f == folga::brancos || p[i].tipo == tipo_de_pedaco::texto;
 	size_t a = 0;
 	for (;;) {
-		while (a < t.size() && branco_com_folga(t[a], f))
+		while (a < t.size() && branco_com_folga(t[a], espacos))
 			a++;
 		if (a == t.size())
 			break;
-		while (k < s.size() && branco_com_folga(s[k], f))
+		while (k < s.size() && branco_com_folga(s[k], espacos))
 			k++;
 		if (k >= s.size() || s[k] != t[a])
 			return false;
@@ -152,7 +168,7 @@ static bool texto_com_folga(const std::vector<pedaco> &p, size_t i, const std::s
 	for (;; k++) {
 		if (encaixa_de(p, i + 1, s, k, f, escolhas))
 			return true;
-		if (k >= s.size() || !branco_com_folga(s[k], f))
+		if (k >= s.size() || !branco_com_folga(s[k], espacos))
 			return false;
 	}
 }
@@ -190,6 +206,7 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 	const pedaco &um = p[i];
 	switch (um.tipo) {
 	case tipo_de_pedaco::texto:
+	case tipo_de_pedaco::eco:
 		if (com_folga != folga::nenhuma)
 			return texto_com_folga(p, i, s, k, com_folga, escolhas);
 		return s.compare(k, um.texto.size(), um.texto) == 0 &&
@@ -225,6 +242,158 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 	return false;
 }
 
+// Quantos bytes dos textos fixos de uma forma, fora os brancos, podem vir trocados, a mais
+// ou a menos para que a falha ainda seja so de texto fixo.
+constexpr int bytes_errados_no_texto_fixo = 8;
+constexpr int custo_impossivel = 1 << 20;
+
+// Um passo do encaixe que so olha as partes que vem da entrada: uma linha de texto fixo, que
+// casa com qualquer trecho da linha da saida pelo que custa, um fim de linha, ou um pedaco.
+struct passo {
+	bool fixo;
+	bool fim_de_linha;
+	std::string sem_brancos; // a linha do texto fixo, sem os brancos
+	const pedaco *p;
+	// Colado a uma parte que vem da entrada, o texto fixo tem de ter, do lado dela, o
+	// mesmo byte que nao e branco: senao o trecho livre comeria um numero a mais, ou o
+	// nome que nao devia estar ali.
+	bool ancora_antes = false;
+	bool ancora_depois = false;
+};
+
+static bool espaco_ou_tab(char c)
+{
+	return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+static std::vector<passo> passos_de(const std::vector<pedaco> &ps)
+{
+	std::vector<passo> r;
+	for (const pedaco &p : ps) {
+		if (p.tipo != tipo_de_pedaco::texto) {
+			r.push_back({false, false, "", &p});
+			continue;
+		}
+		if (r.empty() || !r.back().fixo)
+			r.push_back({true, false, "", nullptr});
+		for (char c : p.texto) {
+			if (c == '\n') {
+				r.push_back({false, true, "", nullptr});
+				r.push_back({true, false, "", nullptr});
+			} else if (!espaco_ou_tab(c)) {
+				r.back().sem_brancos += c;
+			}
+		}
+	}
+	for (size_t i = 0; i < r.size(); i++) {
+		if (!r[i].fixo)
+			continue;
+		r[i].ancora_antes = i > 0 && r[i - 1].p != nullptr;
+		r[i].ancora_depois = i + 1 < r.size() && r[i + 1].p != nullptr;
+	}
+	return r;
+}
+
+struct encaixe_do_fixo {
+	const std::vector<passo> &passos;
+	const std::string &s;
+	std::vector<std::vector<int>> visto; // -1: ainda nao calculado
+};
+
+// O menor custo de casar os passos de i em diante com a saida de k em diante.
+static int custo_de(encaixe_do_fixo *e, size_t i, size_t k)
+{
+	if (i == e->passos.size())
+		return k == e->s.size() ? 0 : custo_impossivel;
+	int &memo = e->visto[i][k];
+	if (memo >= 0)
+		return memo;
+	const std::string &s = e->s;
+	const passo &um = e->passos[i];
+	int melhor = custo_impossivel;
+	if (um.fim_de_linha) {
+		if (k < s.size() && s[k] == '\n')
+			melhor = custo_de(e, i + 1, k + 1);
+	} else if (um.fixo) {
+		// A distancia de edicao entre a linha do texto fixo e cada trecho da saida que
+		// comeca em k e nao passa do fim da linha, sem contar os brancos.
+		const std::string &t = um.sem_brancos;
+		std::vector<int> linha(t.size() + 1);
+		for (size_t j = 0; j <= t.size(); j++)
+			linha[j] = static_cast<int>(j);
+		char primeiro = '\0';
+		char ultimo = '\0';
+		bool vazio = true;
+		for (size_t fim = k;; fim++) {
+			bool antes = !um.ancora_antes ||
+				     (t.empty() ? vazio : !vazio && primeiro == t[0]);
+			bool depois = !um.ancora_depois ||
+				      (t.empty() ? vazio : !vazio && ultimo == t.back());
+			if (linha[t.size()] <= bytes_errados_no_texto_fixo && antes && depois)
+				melhor =
+					std::min(melhor, linha[t.size()] + custo_de(e, i + 1, fim));
+			if (fim >= s.size() || s[fim] == '\n')
+				break;
+			if (espaco_ou_tab(s[fim]))
+				continue;
+			if (vazio)
+				primeiro = s[fim];
+			ultimo = s[fim];
+			vazio = false;
+			int diagonal = linha[0];
+			linha[0]++;
+			for (size_t j = 1; j <= t.size(); j++) {
+				int acima = linha[j];
+				linha[j] = std::min({acima + 1, linha[j - 1] + 1,
+						     diagonal + (t[j - 1] == s[fim] ? 0 : 1)});
+				diagonal = acima;
+			}
+		}
+	} else {
+		const pedaco &p = *um.p;
+		switch (p.tipo) {
+		case tipo_de_pedaco::eco:
+			if (s.compare(k, p.texto.size(), p.texto) == 0)
+				melhor = custo_de(e, i + 1, k + p.texto.size());
+			break;
+		case tipo_de_pedaco::byte_livre:
+			if (k < s.size() && !minuscula(s[k]))
+				melhor = custo_de(e, i + 1, k + 1);
+			break;
+		case tipo_de_pedaco::resto_livre:
+			melhor = custo_de(e, i + 1, s.size());
+			break;
+		default:
+			for (size_t n = std::min(maximo_numero, s.size() - k); n > 0; n--)
+				if (numero_do_pedaco(p, s.substr(k, n)))
+					melhor = std::min(melhor, custo_de(e, i + 1, k + n));
+			break;
+		}
+	}
+	memo = std::min(melhor, custo_impossivel);
+	return memo;
+}
+
+bool so_o_texto_fixo_difere(const molde &m, const std::string &saida)
+{
+	for (const forma &f : m.formas) {
+		std::vector<passo> passos = passos_de(f.pedacos);
+		bool com_partes = false;
+		for (const passo &p : passos)
+			com_partes = com_partes || (!p.fixo && !p.fim_de_linha);
+		if (!com_partes)
+			continue;
+		encaixe_do_fixo e = {
+			passos, saida,
+			std::vector<std::vector<int>>(passos.size(),
+						      std::vector<int>(saida.size() + 1, -1))};
+		int custo = custo_de(&e, 0, 0);
+		if (custo > 0 && custo <= bytes_errados_no_texto_fixo)
+			return true;
+	}
+	return false;
+}
+
 // O alcance de uma forma a partir do pedaco i na posicao k.
 static size_t alcance(const std::vector<pedaco> &p, size_t i, const std::string &s, size_t k)
 {
@@ -233,6 +402,7 @@ static size_t alcance(const std::vector<pedaco> &p, size_t i, const std::string 
 	const pedaco &um = p[i];
 	switch (um.tipo) {
 	case tipo_de_pedaco::texto:
+	case tipo_de_pedaco::eco:
 		for (size_t j = 0; j < um.texto.size(); j++)
 			if (k + j >= s.size() || s[k + j] != um.texto[j])
 				return k + j;
@@ -302,7 +472,7 @@ static std::string descreve_pedacos(const std::vector<pedaco> &p, size_t de)
 	std::string r;
 	std::string junto;
 	for (size_t i = de; i < p.size();) {
-		if (p[i].tipo == tipo_de_pedaco::texto || p[i].tipo == tipo_de_pedaco::decimal) {
+		if (texto_ou_eco(p[i].tipo) || p[i].tipo == tipo_de_pedaco::decimal) {
 			junto += p[i++].texto;
 			continue;
 		}
@@ -340,6 +510,7 @@ static parada para_em(const std::vector<pedaco> &p, size_t i, const std::string 
 	const pedaco &um = p[i];
 	switch (um.tipo) {
 	case tipo_de_pedaco::texto:
+	case tipo_de_pedaco::eco:
 		for (size_t j = 0; j < um.texto.size(); j++)
 			if (k + j >= s.size() || s[k + j] != um.texto[j])
 				return {k + j, i, j};
@@ -376,7 +547,7 @@ std::string descreve_adiante(const molde &m, const std::string &saida)
 		return "\"";
 	std::vector<pedaco> resto(mais_longe->pedacos.begin() + static_cast<long>(onde.i),
 				  mais_longe->pedacos.end());
-	if (!resto.empty() && resto[0].tipo == tipo_de_pedaco::texto)
+	if (!resto.empty() && texto_ou_eco(resto[0].tipo))
 		resto[0].texto = resto[0].texto.substr(onde.dentro);
 	std::string r = descreve_pedacos(resto, 0);
 	// As aspas do comeco em comum ja estao abertas: o texto exato as continua, e um lugar
@@ -390,7 +561,7 @@ bool tem_escolha(const molde &m)
 		return true;
 	for (const forma &f : m.formas)
 		for (const pedaco &p : f.pedacos)
-			if (p.tipo != tipo_de_pedaco::texto && p.tipo != tipo_de_pedaco::decimal)
+			if (!texto_ou_eco(p.tipo) && p.tipo != tipo_de_pedaco::decimal)
 				return true;
 	return false;
 }
@@ -420,6 +591,7 @@ static bool pedaco_em_regex(const pedaco &p, std::string *r)
 	std::string expoente = "(e[-+]" + d + d + d + "?)";
 	switch (p.tipo) {
 	case tipo_de_pedaco::texto:
+	case tipo_de_pedaco::eco:
 		for (char c : p.texto)
 			if (!byte_em_regex(c, r))
 				return false;

@@ -6,7 +6,8 @@
 #include <vector>
 
 enum class tipo_de_pedaco {
-	texto,         // estes bytes, exatos
+	texto,         // estes bytes, exatos: um texto fixo (pedido, rotulo)
+	eco,           // estes bytes, exatos, vindos da entrada (o nome, as letras convertidas)
 	byte_livre,    // um byte qualquer que nao seja minuscula: um valor inicial ja convertido
 	resto_livre,   // qualquer coisa ate o fim da saida
 	inteiro_livre, // um int qualquer, em decimal
@@ -34,6 +35,7 @@ struct molde {
 
 // Os pedacos de que os moldes sao feitos.
 pedaco texto(const std::string &bytes);
+pedaco eco(const std::string &bytes);
 pedaco byte_livre(const char *o_que);
 pedaco resto_livre(const char *o_que);
 pedaco inteiro_livre(const char *o_que);
@@ -52,16 +54,25 @@ struct encaixe {
 	std::vector<std::string> escolhas; // o que cada lugar livre mostrou, ja explicado
 };
 
-// A folga de um encaixe: que brancos dos textos fixos podem sobrar ou faltar na saida.
+// A folga de um encaixe: que brancos podem sobrar ou faltar na saida.
 enum class folga {
-	nenhuma,       // os bytes exatos: so assim passa a apresentacao exata
-	fins_de_linha, // LF, CR, VT e FF: onde os espacos sao o assunto do comportamento
-	brancos,       // tambem espacos e tabulacoes: os bytes 9 a 13 e 32
+	nenhuma, // os bytes exatos: so assim passa a apresentacao exata
+	// Onde os espacos sao o assunto do comportamento: os brancos dos textos fixos, e do eco
+	// so os fins de linha (LF, CR, VT e FF). Um espaco dobrado num rotulo e apresentacao;
+	// no nome, substancia.
+	espacos_do_eco,
+	brancos, // os bytes 9 a 13 e 32, no texto fixo e no eco
 };
 
-// Com folga, os brancos dos textos fixos podem sobrar ou faltar: e como se julgam os
-// comportamentos de substancia; a apresentacao exata os cobra byte a byte.
+// Com folga, os brancos podem sobrar ou faltar: e como se julgam os comportamentos de
+// substancia; a apresentacao exata os cobra byte a byte.
 encaixe encaixa(const molde &m, const std::string &saida, folga f = folga::nenhuma);
+
+// O que so um texto fixo errado explica: numa forma com partes que vem da entrada ou sao
+// livres, todas elas saem certas e no seu lugar, linha por linha, e os textos fixos em volta,
+// fora os brancos, diferem em poucos bytes (um rotulo com uma letra trocada, um pedido com
+// uma palavra a menos), sem sumir nem mudar por inteiro.
+bool so_o_texto_fixo_difere(const molde &m, const std::string &saida);
 
 // Ate onde a saida ainda poderia ser de alguma forma do molde: a posicao do primeiro byte
 // que nenhuma forma aceita ali, ou o tamanho da saida se ela toda cabe num comeco de forma.

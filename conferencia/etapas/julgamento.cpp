@@ -97,7 +97,7 @@ static folga folga_do_grupo(const std::string &programa, const std::string &nome
 {
 	for (const grupo &g : grupos_de(programa))
 		if (g.nome == nome && g.espacos_contam)
-			return folga::fins_de_linha;
+			return folga::espacos_do_eco;
 	return folga::brancos;
 }
 
@@ -139,6 +139,11 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 			rc.passou = false;
 			rc.passou_com_folga = false;
 		}
+		// A falha que so um texto fixo explica: a dica dele so vem assim confirmada.
+		rc.texto_fixo_errado = !rc.passou_com_folga && rc.falha.empty() &&
+				       terminou_limpo(e) &&
+				       (m.status_livre || e.status == c.status) &&
+				       so_o_texto_fixo_difere(m, e.saida);
 		rc.travou = e.estourou || e.transbordou;
 		if (rc.travou)
 			(*graves)++;

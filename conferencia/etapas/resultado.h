@@ -35,9 +35,11 @@ struct resultado_caso {
 	std::string nome;
 	std::string grupo;
 	bool passou = false;
-	bool passou_com_folga = false;     // passou com espacos a mais ou a menos nos textos fixos
-	bool rodou = true;                 // falso se o programa ja tinha travado demais
-	bool travou = false;               // nao terminou ou escreveu sem parar
+	bool passou_com_folga = false; // passou com espacos a mais ou a menos nos textos fixos
+	bool rodou = true;             // falso se o programa ja tinha travado demais
+	bool travou = false;           // nao terminou ou escreveu sem parar
+	// Falhou na substancia so por um texto fixo: o que veio da entrada saiu certo.
+	bool texto_fixo_errado = false;
 	std::vector<std::string> escolhas; // o que os lugares livres mostraram
 	std::string falha;                 // explicacao de uma falha que a saida nao mostra
 	execucao_vista vista;              // so guardada quando falhou

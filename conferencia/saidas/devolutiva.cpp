@@ -410,12 +410,14 @@ static bool mostrou(const resultado_caso *c, const std::string &escolha)
 	return false;
 }
 
-// O mesmo peso alem do float, seguido de s e de n: se a ficha saiu num e nao no outro, a
-// resposta foi lida, e a leitura do peso, que devia falhar, deu certo (o inf do scanf).
+// O mesmo peso alem do float, seguido de s e de n: se a ficha saiu num, com o peso inf, e
+// nao no outro, a resposta foi lida, e a leitura do peso, que devia falhar, guardou inf e
+// seguiu (o scanf). Quem limpa a entrada depois da falha tambem le a resposta, mas a ficha
+// mostra o peso que a leitura que falhou deixou.
 static bool resposta_decidiu_depois_do_infinito(const resultado_programa &p)
 {
-	return mostrou(caso_chamado(p, "grande demais para float falha"),
-		       resposta_nao_lida + " vale s") &&
+	const resultado_caso *s = caso_chamado(p, "grande demais para float falha");
+	return mostrou(s, resposta_nao_lida + " vale s") && mostrou(s, "peso não lido: inf") &&
 	       mostrou(caso_chamado(p, "grande demais para float falha antes da resposta n"),
 		       resposta_nao_lida + " não vale s");
 }
@@ -497,6 +499,14 @@ static std::vector<std::string> dicas_das_regras(const resultado_programa &p, li
 				"caso \"" +
 				c.nome + "\", " + em_palavras(c.vista) +
 				" Copie os textos fixos exatamente como a regra os dá.");
+			break;
+		}
+	for (const resultado_caso &c : p.casos)
+		if (c.rodou && !c.passou_com_folga && c.texto_fixo_errado) {
+			r.push_back("Um texto fixo (pedido ou rótulo) está errado: no caso \"" +
+				    c.nome + "\", " + em_palavras(c.vista) +
+				    " O que veio da entrada saiu certo; copie os textos fixos "
+				    "exatamente como a regra os dá.");
 			break;
 		}
 	return r;
