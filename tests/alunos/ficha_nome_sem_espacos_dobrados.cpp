@@ -25,8 +25,8 @@ int main()
 	std::cout << "Digite sua idade, e tecle ENTER :";
 	std::cin >> idade;
 	std::cin.getline(nome, 1);
-	std::cout << "Digite seu nome completo, ate " << 50 << " caracteres, e pressione ENTER: "
-		  << std::endl;
+	std::cout << "Digite seu nome completo, ate " << 50
+		  << " caracteres, e pressione ENTER: " << std::endl;
 	std::cin.getline(nome, 51);
 	arruma_espacos(nome);
 	std::cout << "Digite seu peso, e tecle ENTER :";
