@@ -1068,6 +1068,8 @@ static const dica_esperada dicas_esperadas[] = {
 	{"ficha_rotulo_dobrado", ".cpp", "ficha_pessoal", "espaço a mais ou a menos"},
 	{"ficha_rotulo_trocado", ".cpp", "ficha_pessoal",
 	 "texto fixo (pedido ou rótulo) está errado"},
+	{"ficha_nome_sem_espacos_dobrados", ".cpp", "ficha_pessoal",
+	 "espaços do que veio da entrada"},
 	{"validadas_cerr", ".cpp", "maiusculas_validadas", "saída de erro"},
 	{"validadas_estoura", ".cpp", "maiusculas_validadas", "vetor"},
 	{"simples_zero", ".cpp", "maiusculas_simples", ""},

@@ -246,6 +246,9 @@ static bool encaixa_de(const std::vector<pedaco> &p, size_t i, const std::string
 // ou a menos para que a falha ainda seja so de texto fixo.
 constexpr int bytes_errados_no_texto_fixo = 8;
 constexpr int custo_impossivel = 1 << 20;
+// Uma saida maior que isto nao e a de um rotulo errado; poupa a memoria do encaixe, que
+// cresce com a saida, de quem escreve sem parar.
+constexpr size_t maior_saida_do_texto_fixo = 4096;
 
 // Um passo do encaixe que so olha as partes que vem da entrada: uma linha de texto fixo, que
 // casa com qualquer trecho da linha da saida pelo que custa, um fim de linha, ou um pedaco.
@@ -376,6 +379,8 @@ static int custo_de(encaixe_do_fixo *e, size_t i, size_t k)
 
 bool so_o_texto_fixo_difere(const molde &m, const std::string &saida)
 {
+	if (saida.size() > maior_saida_do_texto_fixo)
+		return false;
 	for (const forma &f : m.formas) {
 		std::vector<passo> passos = passos_de(f.pedacos);
 		bool com_partes = false;

@@ -144,6 +144,9 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 				       terminou_limpo(e) &&
 				       (m.status_livre || e.status == c.status) &&
 				       so_o_texto_fixo_difere(m, e.saida);
+		rc.espacos_do_eco = !rc.passou_com_folga && rc.falha.empty() &&
+				    f == folga::espacos_do_eco &&
+				    cumpre_a_regra(c, e, nullptr, folga::brancos);
 		rc.travou = e.estourou || e.transbordou;
 		if (rc.travou)
 			(*graves)++;

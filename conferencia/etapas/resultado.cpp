@@ -110,6 +110,7 @@ std::string em_json(const resultado_programa &r, bool transporte)
 				 {"rodou", c.rodou},
 				 {"travou", c.travou},
 				 {"texto_fixo_errado", c.texto_fixo_errado},
+				 {"espacos_do_eco", c.espacos_do_eco},
 				 {"escolhas", lista(c.escolhas, transporte)},
 				 {"falha", texto_em(c.falha, transporte)},
 				 {"vista", da_vista(c.vista, transporte)}});
@@ -228,6 +229,7 @@ bool de_texto(const std::string &texto, resultado_programa *r)
 		rc.rodou = c["rodou"].get<bool>();
 		rc.travou = c["travou"].get<bool>();
 		rc.texto_fixo_errado = c.value("texto_fixo_errado", false);
+		rc.espacos_do_eco = c.value("espacos_do_eco", false);
 		rc.escolhas = de_lista(c["escolhas"]);
 		rc.falha = de_utf8(c["falha"].get<std::string>());
 		rc.vista = vista_de(c["vista"]);

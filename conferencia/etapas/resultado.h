@@ -40,6 +40,8 @@ struct resultado_caso {
 	bool travou = false;           // nao terminou ou escreveu sem parar
 	// Falhou na substancia so por um texto fixo: o que veio da entrada saiu certo.
 	bool texto_fixo_errado = false;
+	// Falhou onde os espacos contam, e so pelos espacos do que veio da entrada (o nome).
+	bool espacos_do_eco = false;
 	std::vector<std::string> escolhas; // o que os lugares livres mostraram
 	std::string falha;                 // explicacao de uma falha que a saida nao mostra
 	execucao_vista vista;              // so guardada quando falhou

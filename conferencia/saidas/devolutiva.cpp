@@ -502,6 +502,22 @@ static std::vector<std::string> dicas_das_regras(const resultado_programa &p, li
 			break;
 		}
 	for (const resultado_caso &c : p.casos)
+		if (c.rodou && c.espacos_do_eco) {
+			r.push_back(
+				"Os espaços do que veio da entrada não saíram como vieram: no caso "
+				"\"" +
+				c.nome + "\", " + em_palavras(c.vista) +
+				(ficha ? " O nome se guarda e se escreve como foi digitado, com os "
+					 "espaços da frente, do fim e dobrados: " +
+						 na_lingua(l, "fgets(nome, 52, stdin)",
+							   "cin.getline(nome, 51)") +
+						 ", sem mexer nos espaços."
+				       : " Ali os espaços contam: os brancos são pulados na "
+					 "leitura, "
+					 "ou escritos como vieram, como a regra pede."));
+			break;
+		}
+	for (const resultado_caso &c : p.casos)
 		if (c.rodou && !c.passou_com_folga && c.texto_fixo_errado) {
 			r.push_back("Um texto fixo (pedido ou rótulo) está errado: no caso \"" +
 				    c.nome + "\", " + em_palavras(c.vista) +
