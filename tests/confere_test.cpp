@@ -400,6 +400,8 @@ static const versao_de_aluno versoes_de_alunos[] = {
 	// resposta que devia ficar sem ler decide a ficha.
 	{"ficha_scanf_inf", "ficha_pessoal", false,
 	 "caso \"grande demais para float falha antes da resposta n\""},
+	// O mesmo, com o inf contado como falha, esta certo.
+	{"ficha_scanf_isinf", "ficha_pessoal", true, "a resposta não lida vale s"},
 	// A recusa na saida de erro: a dica diz onde ela foi, e nao fala em esvaziar a saida.
 	{"validadas_cerr", "maiusculas_validadas", false,
 	 "Provável causa: A mensagem foi para a saída de erro: no caso \"", "esvazie"},

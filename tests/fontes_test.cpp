@@ -1080,6 +1080,7 @@ static const dica_esperada dicas_esperadas[] = {
 	{"ficha_s", ".cpp", "ficha_pessoal", ""},
 	{"ficha_s", ".cpp", "ficha_pessoal_resp", ""},
 	{"ficha_resp_s", ".cpp", "ficha_pessoal_resp", ""},
+	{"ficha_scanf_isinf", ".c", "ficha_pessoal", ""},
 };
 
 // Quantas dicas certas bastam, em cada cem alunos errados.
