@@ -264,7 +264,7 @@ struct passo {
 	bool ancora_depois = false;
 };
 
-static bool espaco_ou_tab(char c)
+static bool branco_dentro_da_linha(char c)
 {
 	return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -283,7 +283,7 @@ static std::vector<passo> passos_de(const std::vector<pedaco> &ps)
 			if (c == '\n') {
 				r.push_back({false, true, "", nullptr});
 				r.push_back({true, false, "", nullptr});
-			} else if (!espaco_ou_tab(c)) {
+			} else if (!branco_dentro_da_linha(c)) {
 				r.back().sem_brancos += c;
 			}
 		}
@@ -337,7 +337,7 @@ static int custo_de(encaixe_do_fixo *e, size_t i, size_t k)
 					std::min(melhor, linha[t.size()] + custo_de(e, i + 1, fim));
 			if (fim >= s.size() || s[fim] == '\n')
 				break;
-			if (espaco_ou_tab(s[fim]))
+			if (branco_dentro_da_linha(s[fim]))
 				continue;
 			if (vazio)
 				primeiro = s[fim];
