@@ -29,8 +29,9 @@ struct grupo {
 	const char *nome;
 	int peso;
 	std::vector<caso> casos;
-	// Os espacos contam no julgamento deste comportamento, e so os fins de linha tem folga;
-	// nos outros, um branco a mais ou a menos nos textos fixos so pesa na apresentacao exata.
+	// Os espacos do que veio da entrada (o eco) contam no julgamento deste comportamento, e
+	// deles so os fins de linha tem folga; um branco a mais ou a menos nos textos fixos, aqui
+	// e nos outros, so pesa na apresentacao exata.
 	bool espacos_contam = false;
 };
 
