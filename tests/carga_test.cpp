@@ -59,6 +59,7 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 	if (!pode_ver_chamadas())
 		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
 	std::vector<pid_t> carga = ocupa_a_maquina();
+	sessao suite{configuracao_da_suite()};
 	for (int vez = 0; vez < conversas_sob_carga; vez++)
 		for (bool terminal : {true, false}) {
 			if (terminal && !tem_pseudo_terminal())
@@ -68,7 +69,8 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 					SCOPED_TRACE(p + ": " + d.nome +
 						     (terminal ? " (terminal)" : " (tubos)") +
 						     ", vez " + std::to_string(vez + 1));
-					std::vector<std::string> falhas = conversa(d, terminal);
+					std::vector<std::string> falhas =
+						conversa(&suite, d, terminal);
 					EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 				}
 		}
