@@ -141,6 +141,7 @@ std::string pasta_de_trabalho_de_fora()
 	return p.caminho;
 }
 
+// O bwrap do PATH, achado uma vez por processo.
 std::string caminho_do_bwrap()
 {
 	static std::string achado = []() {
@@ -157,8 +158,7 @@ std::string caminho_do_bwrap()
 	return achado;
 }
 
-// O filtro em BPF, feito uma vez por processo; vazio sem a libseccomp.
-
+// O que encerra cada execucao do bwrap em curso, pelo pid a esperar.
 static std::map<pid_t, registro> &registros()
 {
 	static std::map<pid_t, registro> r;
@@ -398,6 +398,7 @@ static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p, boo
 // usuario; o do usuario ja e outro em cada espaco de nomes de usuario.
 static bool larga_o_chaveiro()
 {
+	// Uma troca por processo: os filhos ja nascem no chaveiro novo.
 	static bool largou = false;
 	largou = largou || syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) >= 0;
 	return largou;

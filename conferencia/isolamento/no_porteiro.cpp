@@ -50,6 +50,7 @@ struct porteiro {
 	bool parou = false; // morreu no meio de uma execucao: o proximo pedido sobe outro
 };
 
+// Os porteiros de pe deste processo: o atexit que os derruba so os acha aqui.
 static std::vector<porteiro> &porteiros()
 {
 	static std::vector<porteiro> p;
@@ -192,7 +193,8 @@ static bool sobe_porteiro(const pedido_isolado &p, porteiro *novo)
 // guardam pelo numero, ficam.
 static porteiro *porteiro_para(const pedido_isolado &p)
 {
-	// A lista existe antes do registro: o atexit roda antes que ela se desfaca.
+	// A lista existe antes do registro: o atexit roda antes que ela se desfaca. Ele se
+	// registra uma vez por processo.
 	std::vector<porteiro> &ps = porteiros();
 	static bool registrado = false;
 	if (!registrado)
