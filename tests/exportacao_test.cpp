@@ -247,7 +247,7 @@ static execucao como_o_vpl(sessao *ses, const std::string &programa, const std::
 		bruto.append(buf, static_cast<size_t>(n));
 	}
 	close(mestre);
-	espera_fim(*ses, pid, 1000, &e);
+	espera_fim(ses, pid, 1000, &e);
 	for (char c : bruto)
 		if (c != '\r')
 			e.saida += c;

@@ -65,7 +65,7 @@ TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
 		close(saida[0]);
 
 		execucao e;
-		espera_fim(suite, pid, limite_falha_ms, &e);
+		espera_fim(&suite, pid, limite_falha_ms, &e);
 		colhe_tubo(erro[0], &e.erro);
 
 		EXPECT_FALSE(e.estourou);

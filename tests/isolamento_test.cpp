@@ -807,6 +807,10 @@ TEST(orcamento, por_programa_por_pasta_e_pela_cpu)
 	EXPECT_LE(rodou, 4);
 	// O outro programa ainda tem o seu tempo.
 	EXPECT_EQ(executa(&por_programa, "minusculas_linha", "").saida, "rapido\n");
+	// O gasto e da sessao: outra, da mesma pasta, tem o seu, e nada dela volta a esta.
+	sessao outra = com_orcamento(pasta, 1000, 0);
+	EXPECT_EQ(executa(&outra, "maiusculas_simples", "").saida, "lento\n");
+	EXPECT_TRUE(executa(&por_programa, "maiusculas_simples", "").orcamento_esgotado);
 
 	// Tres lacos ocupados por 0,3 s gastam mais CPU que relogio, e e a CPU que conta.
 	if (sysconf(_SC_NPROCESSORS_ONLN) >= 2) {

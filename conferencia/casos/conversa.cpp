@@ -114,9 +114,9 @@ static std::vector<pid_t> arvore(pid_t raiz)
 }
 
 // O programa (ou um processo seu) esta parado num read da entrada padrao?
-static bool lendo_entrada(pid_t pid)
+static bool lendo_entrada(const execucoes_isoladas &em, pid_t pid)
 {
-	for (pid_t p : arvore(processo_do_programa(pid))) {
+	for (pid_t p : arvore(processo_do_programa(em, pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/syscall");
 		long numero = -1;
 		std::string fd;
@@ -130,19 +130,19 @@ static bool lendo_entrada(pid_t pid)
 
 // Por tubos: o programa parou para ler e nada do que se digitou esta a caminho? Entao nao
 // escreve mais nada antes da proxima resposta.
-static bool parado_sem_nada_a_ler(const ligacao *l)
+static bool parado_sem_nada_a_ler(const sessao &ses, const ligacao *l)
 {
 	int pendentes = 0;
-	if (l->terminal || l->escrita == -1 || !lendo_entrada(l->pid))
+	if (l->terminal || l->escrita == -1 || !lendo_entrada(ses.isoladas, l->pid))
 		return false;
 	return ioctl(l->escrita, FIONREAD, &pendentes) == 0 && pendentes == 0;
 }
 
 // Quantas chamadas read o programa e os seus processos ja fizeram; -1 se nao da para ver.
-static long leituras(pid_t pid)
+static long leituras(const execucoes_isoladas &em, pid_t pid)
 {
 	long total = -1;
-	for (pid_t p : arvore(processo_do_programa(pid))) {
+	for (pid_t p : arvore(processo_do_programa(em, pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/io");
 		std::string campo;
 		long valor = -1;
@@ -170,7 +170,8 @@ static bool saiu(pid_t pid)
 bool pode_ver_chamadas()
 {
 	std::ifstream f("/proc/self/syscall");
-	return f.good() && leituras(getpid()) >= 0;
+	// Nenhuma execucao isolada em curso: o pid e o do proprio processo.
+	return f.good() && leituras(execucoes_isoladas(), getpid()) >= 0;
 }
 
 // As leituras nunca esperam: quem espera e o poll, com prazo.
@@ -297,7 +298,8 @@ static void confere_passo(const sessao &ses, ligacao *l, const passo &p, bool ul
 	size_t maximo = maximo_do_passo(ses.config);
 	bool aberta = true;
 
-	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
+	while (!ultimo && !p.digita.empty() && leituras(ses.isoladas, l->pid) <= antes &&
+	       agora_ms() < fim)
 		usleep(1000);
 	bool saido = false;
 	while (aberta && !saido && (ultimo || normaliza(bruto).size() < p.mostra.size()) &&
@@ -314,7 +316,7 @@ static void confere_passo(const sessao &ses, ligacao *l, const passo &p, bool ul
 			*tela += normaliza(bruto);
 			return;
 		}
-		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(l)) {
+		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(ses, l)) {
 			aberta = le_o_que_chegou(l->leitura, &bruto, maximo);
 			break;
 		}
@@ -325,9 +327,9 @@ static void confere_passo(const sessao &ses, ligacao *l, const passo &p, bool ul
 	} else if (!aberta || saido) {
 		falhas->push_back("o programa terminou antes da hora");
 	} else {
-		while (!lendo_entrada(l->pid) && !saiu(l->pid) && agora_ms() < fim)
+		while (!lendo_entrada(ses.isoladas, l->pid) && !saiu(l->pid) && agora_ms() < fim)
 			usleep(1000);
-		if (!lendo_entrada(l->pid))
+		if (!lendo_entrada(ses.isoladas, l->pid))
 			falhas->push_back("o programa não parou para ler");
 		// Parado na leitura, o programa ja escreveu o que escreveria antes dela: o read
 		// sem espera o traz todo, do tubo ou do terminal.
@@ -358,7 +360,7 @@ std::vector<std::string> conversa(sessao *ses, const dialogo &d, bool terminal)
 		return falhas;
 	}
 	for (size_t k = 0; k < d.passos.size(); k++) {
-		long antes = leituras(l.pid);
+		long antes = leituras(ses->isoladas, l.pid);
 		std::vector<std::string> do_passo;
 		digita(c, &l, d.passos[k]);
 		confere_passo(*ses, &l, d.passos[k], k + 1 == d.passos.size(), antes, &tela,
@@ -377,7 +379,7 @@ std::vector<std::string> conversa(sessao *ses, const dialogo &d, bool terminal)
 
 	execucao e;
 	std::string erro;
-	espera_fim(*ses, l.pid, espera_ms(c), &e);
+	espera_fim(ses, l.pid, espera_ms(c), &e);
 	mata_os_que_sobraram(ses, l.pid);
 	// O programa saiu: o que escreveu na saida de erro ja esta todo no tubo, mesmo que um
 	// filho dele ainda o segure aberto.

@@ -128,7 +128,7 @@ pid_t inicia(sessao *ses, const std::string &programa, int fd_entrada, int fd_sa
 		p.ambiente = {opcoes, "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
 		if (!enchimento.empty())
 			p.ambiente.push_back("CONFERE_ENCHIMENTO=" + enchimento);
-		return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
+		return inicia_no_porteiro(&ses->isoladas, p, fd_entrada, fd_saida, fd_erro);
 	}
 	if (!lancador.empty())
 		args.push_back(lancador.data());
@@ -191,7 +191,7 @@ static long ms_de(const struct timeval &t)
 	return static_cast<long>(t.tv_sec) * 1000 + static_cast<long>(t.tv_usec) / 1000;
 }
 
-static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
+static void colhe(sessao *ses, pid_t pid, int opcoes, execucao *e, bool *terminou)
 {
 	int estado = 0;
 	struct rusage uso = {};
@@ -202,7 +202,7 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 	e->memoria_kb = uso.ru_maxrss;
 	e->cpu_ms = ms_de(uso.ru_utime) + ms_de(uso.ru_stime);
 	fim_isolado f;
-	if (encerra_isolado(pid, estado, &f)) {
+	if (encerra_isolado(&ses->isoladas, pid, estado, &f)) {
 		e->status = f.status;
 		e->sinal = f.sinal;
 		e->sem_memoria = f.sem_memoria;
@@ -236,21 +236,21 @@ void mata(const sessao &ses, pid_t pid)
 	kill(pid, SIGKILL);
 }
 
-void espera_fim(const sessao &ses, pid_t pid, int limite_ms, execucao *e)
+void espera_fim(sessao *ses, pid_t pid, int limite_ms, execucao *e)
 {
 	long fim = agora_ms() + limite_ms;
 	bool terminou = false;
 	int pidfd = abre_pidfd(pid);
 
 	for (;;) {
-		colhe(pid, WNOHANG, e, &terminou);
+		colhe(ses, pid, WNOHANG, e, &terminou);
 		if (terminou)
 			break;
 		long resta = fim - agora_ms();
 		if (resta <= 0) {
 			e->estourou = true;
-			mata(ses, pid);
-			colhe(pid, 0, e, &terminou);
+			mata(*ses, pid);
+			colhe(ses, pid, 0, e, &terminou);
 			break;
 		}
 		struct pollfd p = {pidfd, POLLIN, 0};
@@ -384,7 +384,7 @@ static void um_passo(const std::vector<em_curso *> &cs)
 	std::vector<struct pollfd> fds;
 	for (em_curso *c : cs) {
 		if (!c->terminou) {
-			colhe(c->pid, WNOHANG, &c->e, &c->terminou);
+			colhe(c->ses, c->pid, WNOHANG, &c->e, &c->terminou);
 			if (c->terminou)
 				esvazia_os_tubos(c);
 		}
@@ -445,7 +445,7 @@ static void termina(em_curso *c)
 			*fd = -1;
 		}
 	if (!c->terminou)
-		espera_fim(*c->ses, c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1,
+		espera_fim(c->ses, c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1,
 			   &c->e);
 	mata_os_que_sobraram(c->ses, c->pid);
 	c->e.relogio_ms = agora_ms() - c->comeco;
@@ -608,7 +608,7 @@ execucao executa_com_saida(sessao *ses, const std::string &programa, int fd_said
 			e.violacao = "nao deu para iniciar o programa";
 			return e;
 		}
-		espera_fim(*ses, pid, limite, &e);
+		espera_fim(ses, pid, limite, &e);
 		mata_os_que_sobraram(ses, pid);
 		le_ate_o_fim(erro[0], &e.erro, c.maximo_saida);
 		e.relogio_ms = agora_ms() - comeco;
@@ -621,12 +621,12 @@ execucao executa_isolado(const pedido_isolado &p, const std::string &entrada, si
 	int tubo[2];
 	if (pipe2(tubo, O_CLOEXEC) != 0)
 		return execucao();
-	inicio isolado = [&p](int fd_entrada, int fd_saida, int fd_erro) {
-		return inicia_isolado(p, fd_entrada, fd_saida, fd_erro);
-	};
 	// O pedido roda so, fora de qualquer conferencia: o espaco de processos e o cgroup levam
 	// os que ele deixar.
 	sessao so;
 	so.config.isolado = true;
+	inicio isolado = [&p, &so](int fd_entrada, int fd_saida, int fd_erro) {
+		return inicia_isolado(&so.isoladas, p, fd_entrada, fd_saida, fd_erro);
+	};
 	return roda(&so, isolado, tubo[0], tubo[1], entrada, p.limites.relogio_ms, maximo);
 }

@@ -68,8 +68,8 @@ struct gastos {
 
 // Tudo o que as execucoes de uma conferencia usam e mudam, passado a quem roda um programa:
 // a configuracao, o que se gastou, a copia da pasta do aluno, o enchimento da pilha e as
-// execucoes soltas que pedem limpeza no fim. Outra construcao do mesmo programa troca so a
-// configuracao; o gasto continua.
+// execucoes em curso, soltas ou isoladas, que pedem limpeza no fim. Outra construcao do
+// mesmo programa troca so a configuracao; o gasto continua.
 struct sessao {
 	configuracao config;
 	gastos gasto;
@@ -77,6 +77,7 @@ struct sessao {
 	// Bytes a mais no ambiente de cada programa, para a pilha dele comecar noutro lugar.
 	int enchimento = 0;
 	std::map<pid_t, rastreio> rastreios; // pelo pid do programa
+	execucoes_isoladas isoladas;
 };
 
 // A configuracao desta construcao: os seis programas da suite.
@@ -112,7 +113,7 @@ void mata(const sessao &ses, pid_t pid);
 void mata_os_que_sobraram(sessao *ses, pid_t pid);
 
 // Espera o fim do processo, matando-o se passar do limite.
-void espera_fim(const sessao &ses, pid_t pid, int limite_ms, execucao *e);
+void espera_fim(sessao *ses, pid_t pid, int limite_ms, execucao *e);
 
 // Roda o programa com a entrada dada por um tubo e colhe saida, erro e status. Um limite
 // 0 e o da configuracao.
