@@ -6,11 +6,12 @@
 
 #include "casos.h"
 #include "conversa.h"
+#include "sessao_da_suite.h"
 #include "texto.h"
 
 static void conversa_com_todos(bool terminal)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas)
 		for (const dialogo &d : dialogos_de(p)) {
 			SCOPED_TRACE(p + ": " + d.nome + (terminal ? " (terminal)" : " (tubos)"));

@@ -20,6 +20,7 @@
 #include "confere_comum.h"
 #include "exportacao.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 static std::set<std::string> arquivos_em(const std::string &pasta)
 {
@@ -44,7 +45,7 @@ static std::string saida_nesta_biblioteca(const caso &c)
 
 TEST(exportacao, pares_batem_com_as_tabelas_e_se_reproduzem)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		std::string pasta = std::string(CASOS_EXPORTADOS) + "/pares/" + p;
 		std::set<std::string> esperados;
@@ -270,7 +271,7 @@ static bool casa_no_vpl(const caso_vpl &v, const std::string &esperada, const st
 
 TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		std::string texto = le(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
 		std::vector<caso> tabela = casos_de(p);
@@ -308,7 +309,7 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 {
 	for (const aluno_no_vpl &a : alunos_no_vpl) {
 		SCOPED_TRACE(a.alvo);
-		sessao aluno{configuracao_da_suite()};
+		sessao aluno = sessao_da_suite();
 		aluno.config.pasta = PASTA_DOS_ALUNOS;
 		aluno.config.sufixo = "";
 		aluno.config.lancador = "";

@@ -12,6 +12,7 @@
 
 #include "processo.h"
 #include "casos.h"
+#include "sessao_da_suite.h"
 
 // Um programa mal comportado nao pode segurar a suite; uma linha enorme numa maquina tomada
 // por outros leva bem mais que numa parada, e isto so pega quem travou.
@@ -26,7 +27,7 @@ static void sem_sinal_nem_erro(const execucao &e)
 
 TEST(falhas, entrada_fechada_ou_pasta)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		execucao vazia = executa(&suite, p, "");
@@ -46,7 +47,7 @@ TEST(falhas, entrada_fechada_ou_pasta)
 
 TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		execucao vazia = executa(&suite, p, "");
@@ -109,7 +110,7 @@ static int cria_linha(char byte)
 static void confere_linha_enorme(const std::string &p, char byte)
 {
 	SCOPED_TRACE(p + " com a linha de '" + std::string(1, byte) + "'");
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	int fd = cria_linha(byte);
 	ASSERT_NE(fd, -1);
 
@@ -145,7 +146,7 @@ TEST(falhas, dois_milhoes_de_recusas)
 		esperada += std::to_string(n) + ".a letra: ";
 	esperada += "Os caracteres resultantes foram: ABCDEFGHIJ\n";
 
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	execucao e = executa(&suite, "maiusculas_por_letra",
 			     std::string(recusas, '1') + "abcdefghij\n", limite_falha_ms);
 	sem_sinal_nem_erro(e);

@@ -30,6 +30,7 @@
 #include "conversa.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 constexpr long mib = 1024 * 1024;
 
@@ -675,7 +676,7 @@ TEST(isolamento, compila_o_fonte_de_um_aluno)
 		EXPECT_EQ(e.violacao, "");
 		EXPECT_EQ(existe(saida + "/ola"), k.status == 0);
 		if (k.status == 0) {
-			sessao compilado{configuracao_da_suite()};
+			sessao compilado = sessao_da_suite();
 			compilado.config.pasta = saida;
 			compilado.config.sufixo = "";
 			compilado.config.lancador = "";
@@ -760,7 +761,7 @@ TEST(isolamento, copia_da_pasta_do_aluno)
 // o harness o diz sem iniciar o programa.
 static sessao com_orcamento(const std::string &pasta, long programa_ms, long pasta_ms)
 {
-	sessao ses{configuracao_da_suite()};
+	sessao ses = sessao_da_suite();
 	configuracao &c = ses.config;
 	c.pasta = pasta;
 	c.sufixo = "";

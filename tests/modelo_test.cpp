@@ -5,6 +5,7 @@
 
 #include "casos.h"
 #include "modelo.h"
+#include "sessao_da_suite.h"
 
 class modelo : public testing::TestWithParam<std::string>
 {
@@ -13,7 +14,7 @@ class modelo : public testing::TestWithParam<std::string>
 TEST_P(modelo, preve_a_saida)
 {
 	const std::string &programa = GetParam();
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	falha_do_modelo f =
 		confere_modelo(&suite, programa, sorteios_por_programa, semente_do_modelo());
 	if (!f.falhou)

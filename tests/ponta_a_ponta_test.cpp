@@ -5,6 +5,7 @@
 
 #include "casos.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 class ponta_a_ponta : public testing::TestWithParam<std::string>
 {
@@ -13,7 +14,7 @@ class ponta_a_ponta : public testing::TestWithParam<std::string>
 TEST_P(ponta_a_ponta, tabela)
 {
 	const std::string &programa = GetParam();
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const caso &c : casos_de(programa)) {
 		SCOPED_TRACE(programa + ": " + c.nome);
 		execucao e = executa(&suite, programa, c.entrada);
@@ -33,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(programas, ponta_a_ponta, testing::ValuesIn(todos_os_pr
 // As duas fichas diferem so no codigo: para a mesma entrada, os mesmos bytes e status.
 TEST(fichas, mesmos_bytes_nas_duas)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const caso &c : casos_de("ficha_pessoal")) {
 		SCOPED_TRACE(c.nome);
 		execucao a = executa(&suite, "ficha_pessoal", c.entrada);

@@ -10,6 +10,7 @@
 
 #include "processo.h"
 #include "casos.h"
+#include "sessao_da_suite.h"
 
 static void confere_erro_de_escrita(const std::string &p, const execucao &e)
 {
@@ -22,7 +23,7 @@ static void confere_erro_de_escrita(const std::string &p, const execucao &e)
 
 TEST(saida_perdida, cheia_ou_fechada)
 {
-	sessao suite{configuracao_da_suite()};
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		int cheia = open("/dev/full", O_WRONLY | O_CLOEXEC);
