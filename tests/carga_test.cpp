@@ -15,6 +15,7 @@
 #include "conversa.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 #include "texto.h"
 
 // Quantas vezes cada coisa se repete sob a carga: uma falha de tempo aparecia em poucas
@@ -59,6 +60,7 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 	if (!pode_ver_chamadas())
 		GTEST_SKIP() << "sem /proc/PID/syscall para ver a espera";
 	std::vector<pid_t> carga = ocupa_a_maquina();
+	sessao suite = sessao_da_suite();
 	for (int vez = 0; vez < conversas_sob_carga; vez++)
 		for (bool terminal : {true, false}) {
 			if (terminal && !tem_pseudo_terminal())
@@ -68,7 +70,8 @@ TEST(carga, conversas_com_a_maquina_ocupada)
 					SCOPED_TRACE(p + ": " + d.nome +
 						     (terminal ? " (terminal)" : " (tubos)") +
 						     ", vez " + std::to_string(vez + 1));
-					std::vector<std::string> falhas = conversa(d, terminal);
+					std::vector<std::string> falhas =
+						conversa(&suite, d, terminal);
 					EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 				}
 		}

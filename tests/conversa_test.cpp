@@ -6,14 +6,16 @@
 
 #include "casos.h"
 #include "conversa.h"
+#include "sessao_da_suite.h"
 #include "texto.h"
 
 static void conversa_com_todos(bool terminal)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas)
 		for (const dialogo &d : dialogos_de(p)) {
 			SCOPED_TRACE(p + ": " + d.nome + (terminal ? " (terminal)" : " (tubos)"));
-			std::vector<std::string> falhas = conversa(d, terminal);
+			std::vector<std::string> falhas = conversa(&suite, d, terminal);
 			EXPECT_TRUE(falhas.empty()) << junta(falhas, "\n");
 		}
 }

@@ -20,6 +20,7 @@
 #include "confere_comum.h"
 #include "exportacao.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 static std::set<std::string> arquivos_em(const std::string &pasta)
 {
@@ -37,13 +38,14 @@ static std::set<std::string> arquivos_em(const std::string &pasta)
 // O que a tabela espera agora: na libc++, onde ela difere, a saida da libc++.
 static std::string saida_nesta_biblioteca(const caso &c)
 {
-	if (programas_libcxx() && !c.saida_libcxx.empty())
+	if (configuracao_da_suite().libcxx && !c.saida_libcxx.empty())
 		return c.saida_libcxx;
 	return c.saida;
 }
 
 TEST(exportacao, pares_batem_com_as_tabelas_e_se_reproduzem)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		std::string pasta = std::string(CASOS_EXPORTADOS) + "/pares/" + p;
 		std::set<std::string> esperados;
@@ -58,8 +60,8 @@ TEST(exportacao, pares_batem_com_as_tabelas_e_se_reproduzem)
 			EXPECT_EQ(entrada, c.entrada);
 			EXPECT_EQ(saida, c.saida);
 
-			execucao e = executa(p, entrada);
-			EXPECT_EQ(e.saida, programas_libcxx() ? saida_nesta_biblioteca(c) : saida);
+			execucao e = executa(&suite, p, entrada);
+			EXPECT_EQ(e.saida, suite.config.libcxx ? saida_nesta_biblioteca(c) : saida);
 			EXPECT_EQ(e.erro, "");
 		}
 		EXPECT_EQ(arquivos_em(pasta), esperados) << p;
@@ -206,7 +208,7 @@ TEST(exportacao, vpl_bate_com_as_tabelas)
 
 // Roda como o VPL: terminal sem eco, a entrada linha a linha, nunca o fim da entrada;
 // devolve a saida sem os CR.
-static execucao como_o_vpl(const std::string &programa, const std::string &entrada)
+static execucao como_o_vpl(sessao *ses, const std::string &programa, const std::string &entrada)
 {
 	execucao e;
 	int mestre;
@@ -222,7 +224,7 @@ static execucao como_o_vpl(const std::string &programa, const std::string &entra
 	tcsetattr(escravo, TCSANOW, &modo);
 	fcntl(mestre, F_SETFD, FD_CLOEXEC);
 	fcntl(escravo, F_SETFD, FD_CLOEXEC);
-	pid_t pid = inicia(programa, escravo, escravo, escravo);
+	pid_t pid = inicia(ses, programa, escravo, escravo, escravo);
 	close(escravo);
 
 	std::string bruto;
@@ -246,7 +248,7 @@ static execucao como_o_vpl(const std::string &programa, const std::string &entra
 		bruto.append(buf, static_cast<size_t>(n));
 	}
 	close(mestre);
-	espera_fim(pid, 1000, &e);
+	espera_fim(ses, pid, 1000, &e);
 	for (char c : bruto)
 		if (c != '\r')
 			e.saida += c;
@@ -269,6 +271,7 @@ static bool casa_no_vpl(const caso_vpl &v, const std::string &esperada, const st
 
 TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		std::string texto = le(std::string(CASOS_EXPORTADOS) + "/vpl/" + p + ".cases");
 		std::vector<caso> tabela = casos_de(p);
@@ -279,7 +282,7 @@ TEST(exportacao, vpl_da_nota_cheia_aos_programas)
 			for (const caso &c : tabela)
 				if (v.nome == c.nome)
 					esperada = saida_nesta_biblioteca(c);
-			execucao e = como_o_vpl(p, v.entrada);
+			execucao e = como_o_vpl(&suite, p, v.entrada);
 			EXPECT_FALSE(e.estourou) << "o programa esperou o fim da entrada";
 			EXPECT_TRUE(casa_no_vpl(v, esperada, e.saida)) << visivel(e.saida) << "\n"
 								       << v.saida;
@@ -306,24 +309,21 @@ TEST(exportacao, vpl_aceita_as_escolhas_de_outros_programas)
 {
 	for (const aluno_no_vpl &a : alunos_no_vpl) {
 		SCOPED_TRACE(a.alvo);
-		configuracao antes = configuracao_atual();
-		configuracao c = antes;
-		c.pasta = PASTA_DOS_ALUNOS;
-		c.sufixo = "";
-		c.lancador = "";
-		c.nome_do_arquivo = std::string("aluno_") + a.alvo;
-		usa_configuracao(c);
+		sessao aluno = sessao_da_suite();
+		aluno.config.pasta = PASTA_DOS_ALUNOS;
+		aluno.config.sufixo = "";
+		aluno.config.lancador = "";
+		aluno.config.nome_do_arquivo = std::string("aluno_") + a.alvo;
 		std::string texto =
 			le(std::string(CASOS_EXPORTADOS) + "/vpl/" + a.programa + ".cases");
 		int falhas = 0;
 		for (const caso_vpl &v : le_casos_vpl(texto)) {
-			execucao e = como_o_vpl(a.programa, v.entrada);
+			execucao e = como_o_vpl(&aluno, a.programa, v.entrada);
 			bool ok = casa_no_vpl(v, v.saida, e.saida) && e.status == v.codigo;
 			if (a.nota_cheia)
 				EXPECT_TRUE(ok) << v.nome << ": " << visivel(e.saida);
 			falhas += ok ? 0 : 1;
 		}
-		usa_configuracao(antes);
 		if (!a.nota_cheia)
 			EXPECT_GT(falhas, 0);
 	}

@@ -12,6 +12,7 @@
 
 #include "processo.h"
 #include "casos.h"
+#include "sessao_da_suite.h"
 
 // Um programa mal comportado nao pode segurar a suite; uma linha enorme numa maquina tomada
 // por outros leva bem mais que numa parada, e isto so pega quem travou.
@@ -26,14 +27,15 @@ static void sem_sinal_nem_erro(const execucao &e)
 
 TEST(falhas, entrada_fechada_ou_pasta)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
-		execucao vazia = executa(p, "");
+		execucao vazia = executa(&suite, p, "");
 		int pasta = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		ASSERT_NE(pasta, -1);
-		execucao de_pasta = executa_de(p, pasta, limite_falha_ms);
+		execucao de_pasta = executa_de(&suite, p, pasta, limite_falha_ms);
 		close(pasta);
-		execucao fechada = executa_de(p, -1, limite_falha_ms);
+		execucao fechada = executa_de(&suite, p, -1, limite_falha_ms);
 
 		for (const execucao *e : {&de_pasta, &fechada}) {
 			sem_sinal_nem_erro(*e);
@@ -45,16 +47,17 @@ TEST(falhas, entrada_fechada_ou_pasta)
 
 TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
-		execucao vazia = executa(p, "");
+		execucao vazia = executa(&suite, p, "");
 		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
 		int saida[2];
 		int erro[2];
 		ASSERT_NE(nada, -1);
 		ASSERT_EQ(pipe2(saida, O_CLOEXEC), 0);
 		ASSERT_EQ(pipe2(erro, O_CLOEXEC), 0);
-		pid_t pid = inicia(p, nada, saida[1], erro[1]);
+		pid_t pid = inicia(&suite, p, nada, saida[1], erro[1]);
 		close(nada);
 		close(saida[1]);
 		close(erro[1]);
@@ -63,7 +66,7 @@ TEST(falhas, leitor_fecha_o_tubo_apos_um_byte)
 		close(saida[0]);
 
 		execucao e;
-		espera_fim(pid, limite_falha_ms, &e);
+		espera_fim(&suite, pid, limite_falha_ms, &e);
 		colhe_tubo(erro[0], &e.erro);
 
 		EXPECT_FALSE(e.estourou);
@@ -107,19 +110,20 @@ static int cria_linha(char byte)
 static void confere_linha_enorme(const std::string &p, char byte)
 {
 	SCOPED_TRACE(p + " com a linha de '" + std::string(1, byte) + "'");
+	sessao suite = sessao_da_suite();
 	int fd = cria_linha(byte);
 	ASSERT_NE(fd, -1);
 
-	execucao grande = executa_de(p, fd, limite_falha_ms);
+	execucao grande = executa_de(&suite, p, fd, limite_falha_ms);
 	close(fd);
-	execucao comeco = executa(p, std::string(bytes_do_comeco, byte));
+	execucao comeco = executa(&suite, p, std::string(bytes_do_comeco, byte));
 
 	sem_sinal_nem_erro(grande);
 	EXPECT_EQ(grande.saida, comeco.saida);
 	EXPECT_EQ(grande.status, comeco.status);
 	// A libc++ junta todos os digitos de um numero antes de converte-lo: a memoria cresce
 	// com a linha de digitos. A saida e o status continuam os mesmos.
-	if (programas_libcxx() && byte >= '0' && byte <= '9')
+	if (suite.config.libcxx && byte >= '0' && byte <= '9')
 		EXPECT_GT(grande.memoria_kb, comeco.memoria_kb + folga_memoria_kb);
 	else
 		EXPECT_LE(grande.memoria_kb, comeco.memoria_kb + folga_memoria_kb);
@@ -142,8 +146,9 @@ TEST(falhas, dois_milhoes_de_recusas)
 		esperada += std::to_string(n) + ".a letra: ";
 	esperada += "Os caracteres resultantes foram: ABCDEFGHIJ\n";
 
-	execucao e = executa("maiusculas_por_letra", std::string(recusas, '1') + "abcdefghij\n",
-			     limite_falha_ms);
+	sessao suite = sessao_da_suite();
+	execucao e = executa(&suite, "maiusculas_por_letra",
+			     std::string(recusas, '1') + "abcdefghij\n", limite_falha_ms);
 	sem_sinal_nem_erro(e);
 	EXPECT_EQ(e.status, 0);
 	EXPECT_TRUE(e.saida == esperada)

@@ -30,6 +30,7 @@
 #include "conversa.h"
 #include "isolamento.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 constexpr long mib = 1024 * 1024;
 
@@ -477,14 +478,13 @@ static std::vector<long> pids_das_execucoes(const std::string &pasta, int vezes)
 	c.lancador = "";
 	c.windows = false;
 	c.isolado = true;
-	configuracao antes = configuracao_atual();
+	sessao ses;
 	std::vector<long> r;
-	if (!usa_pasta_do_aluno(c).empty())
+	if (!usa_pasta_do_aluno(&ses, c).empty())
 		return r;
 	for (int i = 0; i < vezes; i++)
-		r.push_back(numero_apos(executa("maiusculas_simples", "").saida, "pid"));
-	larga_pasta_do_aluno();
-	usa_configuracao(antes);
+		r.push_back(numero_apos(executa(&ses, "maiusculas_simples", "").saida, "pid"));
+	larga_pasta_do_aluno(&ses);
 	return r;
 }
 
@@ -676,15 +676,12 @@ TEST(isolamento, compila_o_fonte_de_um_aluno)
 		EXPECT_EQ(e.violacao, "");
 		EXPECT_EQ(existe(saida + "/ola"), k.status == 0);
 		if (k.status == 0) {
-			configuracao antes = configuracao_atual();
-			configuracao c = configuracao_da_suite();
-			c.pasta = saida;
-			c.sufixo = "";
-			c.lancador = "";
-			c.windows = false;
-			usa_configuracao(c);
-			EXPECT_EQ(executa("ola", "").saida, "ola\n");
-			usa_configuracao(antes);
+			sessao compilado = sessao_da_suite();
+			compilado.config.pasta = saida;
+			compilado.config.sufixo = "";
+			compilado.config.lancador = "";
+			compilado.config.windows = false;
+			EXPECT_EQ(executa(&compilado, "ola", "").saida, "ola\n");
 		}
 		descarta_pasta_do_aluno(saida);
 	}
@@ -762,9 +759,10 @@ TEST(isolamento, copia_da_pasta_do_aluno)
 // O orcamento de tempo: cada programa e a pasta inteira tem um total, contado pelo
 // relogio ou pela CPU de todos os processos, o que for maior; gasto, o resto nao roda, e
 // o harness o diz sem iniciar o programa.
-static configuracao com_orcamento(const std::string &pasta, long programa_ms, long pasta_ms)
+static sessao com_orcamento(const std::string &pasta, long programa_ms, long pasta_ms)
 {
-	configuracao c = configuracao_da_suite();
+	sessao ses = sessao_da_suite();
+	configuracao &c = ses.config;
 	c.pasta = pasta;
 	c.sufixo = "";
 	c.lancador = "";
@@ -772,16 +770,16 @@ static configuracao com_orcamento(const std::string &pasta, long programa_ms, lo
 	c.sem_sobreviventes = true;
 	c.orcamento_programa_ms = programa_ms;
 	c.orcamento_pasta_ms = pasta_ms;
-	return c;
+	return ses;
 }
 
 // Quantas vezes o programa rodou ate o orcamento acabar; -1 se rodou de novo depois.
-static int rodadas_ate_acabar(const std::string &programa, int tentativas)
+static int rodadas_ate_acabar(sessao *ses, const std::string &programa, int tentativas)
 {
 	int rodou = 0;
 	bool acabou = false;
 	for (int i = 0; i < tentativas; i++) {
-		execucao e = executa(programa, "");
+		execucao e = executa(ses, programa, "");
 		if (!e.orcamento_esgotado && acabou)
 			return -1;
 		acabou = acabou || e.orcamento_esgotado;
@@ -802,36 +800,39 @@ TEST(orcamento, por_programa_por_pasta_e_pela_cpu)
 	escreve(pasta + "/ficha_pessoal",
 		"#!/bin/sh\nfor i in 1 2 3; do timeout 0.3 sh -c 'while :; do :; done' & done\n"
 		"wait\necho ocupado\n");
-	configuracao antes = configuracao_atual();
 
 	// 1 s para um programa de 0,3 s: roda tres ou quatro vezes, e depois nunca mais.
-	usa_configuracao(com_orcamento(pasta, 1000, 0));
-	int rodou = rodadas_ate_acabar("maiusculas_simples", 8);
+	sessao por_programa = com_orcamento(pasta, 1000, 0);
+	int rodou = rodadas_ate_acabar(&por_programa, "maiusculas_simples", 8);
 	EXPECT_GE(rodou, 2);
 	EXPECT_LE(rodou, 4);
 	// O outro programa ainda tem o seu tempo.
-	EXPECT_EQ(executa("minusculas_linha", "").saida, "rapido\n");
+	EXPECT_EQ(executa(&por_programa, "minusculas_linha", "").saida, "rapido\n");
+	// O gasto e da sessao: outra, da mesma pasta, tem o seu, e nada dela volta a esta.
+	sessao outra = com_orcamento(pasta, 1000, 0);
+	EXPECT_EQ(executa(&outra, "maiusculas_simples", "").saida, "lento\n");
+	EXPECT_TRUE(executa(&por_programa, "maiusculas_simples", "").orcamento_esgotado);
 
 	// Tres lacos ocupados por 0,3 s gastam mais CPU que relogio, e e a CPU que conta.
 	if (sysconf(_SC_NPROCESSORS_ONLN) >= 2) {
-		usa_configuracao(com_orcamento(pasta, 500, 0));
-		execucao ocupada = executa("ficha_pessoal", "");
+		sessao pela_cpu = com_orcamento(pasta, 500, 0);
+		execucao ocupada = executa(&pela_cpu, "ficha_pessoal", "");
 		EXPECT_EQ(ocupada.saida, "ocupado\n");
 		EXPECT_GT(ocupada.cpu_ms, 0);
 		// Numa maquina ocupada os lacos nao correm juntos, e o relogio passa a CPU: so
 		// quando a CPU passou do orcamento se sabe que foi ela que o gastou.
 		if (ocupada.cpu_ms > ocupada.relogio_ms && ocupada.cpu_ms >= 500)
-			EXPECT_TRUE(executa("ficha_pessoal", "").orcamento_esgotado);
+			EXPECT_TRUE(executa(&pela_cpu, "ficha_pessoal", "").orcamento_esgotado);
 	}
 
 	// A pasta inteira: gasto o dela, nenhum programa roda mais, nem numa conversa.
-	usa_configuracao(com_orcamento(pasta, 0, 500));
-	EXPECT_GE(rodadas_ate_acabar("maiusculas_simples", 4), 1);
-	EXPECT_TRUE(executa("minusculas_linha", "").orcamento_esgotado);
-	std::vector<std::string> falhas = conversa(dialogos_de("minusculas_linha")[0], false);
+	sessao da_pasta = com_orcamento(pasta, 0, 500);
+	EXPECT_GE(rodadas_ate_acabar(&da_pasta, "maiusculas_simples", 4), 1);
+	EXPECT_TRUE(executa(&da_pasta, "minusculas_linha", "").orcamento_esgotado);
+	std::vector<std::string> falhas =
+		conversa(&da_pasta, dialogos_de("minusculas_linha")[0], false);
 	ASSERT_EQ(falhas.size(), 1U);
 	EXPECT_NE(falhas[0].find("não rodou"), std::string::npos) << falhas[0];
-	usa_configuracao(antes);
 }
 
 // A construcao com sanitizador que o proprio confere faz, com um programa que toca memoria
@@ -856,13 +857,12 @@ TEST_P(promessas, sanitizado_que_come_memoria_morre_no_orcamento)
 	c.isolado = true;
 	c.com_sanitizador = true;
 	c.nome_do_arquivo = "come_asan";
-	configuracao antes = configuracao_atual();
-	std::string erro = usa_pasta_do_aluno(c);
+	sessao ses;
+	std::string erro = usa_pasta_do_aluno(&ses, c);
 	medidor medida({"come_asan"});
-	execucao e = erro.empty() ? executa("maiusculas_simples", "") : execucao();
+	execucao e = erro.empty() ? executa(&ses, "maiusculas_simples", "") : execucao();
 	medida.para();
-	larga_pasta_do_aluno();
-	usa_configuracao(antes);
+	larga_pasta_do_aluno(&ses);
 	unsetenv("CONFERE_SEM_CGROUP");
 	ASSERT_EQ(erro, "");
 	EXPECT_EQ(e.violacao, "");

@@ -1156,7 +1156,7 @@ TEST_P(corretor, reproduz_os_casos)
 	const std::string &p = std::get<1>(GetParam());
 	if (c.precisa_do_node && !tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, os corretores do Classroom nao rodam";
-	std::vector<veredito> v = c.julga(p, caminho_do_programa(p));
+	std::vector<veredito> v = c.julga(p, caminho_do_programa(configuracao_da_suite(), p));
 	EXPECT_EQ(v.size(), c.vereditos_por_caso * seleciona(p, c.fora).dentro.size());
 	EXPECT_EQ(quantos_reprovados(v), 0) << reprovados(v);
 }
@@ -1212,7 +1212,9 @@ TEST(vpl, os_dois_avaliadores_dao_nota_cheia_aos_programas_do_projeto)
 	for (const auto &a : avaliadores)
 		for (const std::string &p : todos_os_programas) {
 			SCOPED_TRACE(a.first + " " + p);
-			EXPECT_EQ(nota_no_vpl(a.second, p, caminho_do_programa(p)), nota_cheia_vpl);
+			EXPECT_EQ(nota_no_vpl(a.second, p,
+					      caminho_do_programa(configuracao_da_suite(), p)),
+				  nota_cheia_vpl);
 		}
 }
 
@@ -1225,7 +1227,7 @@ static std::string programa_com_um_byte_errado(const std::string &programa)
 {
 	std::string caminho = pasta_nova("errado_" + programa) + "/" + programa;
 	escreve(caminho,
-		"#!/bin/sh\n" + aspas(caminho_do_programa(programa)) +
+		"#!/bin/sh\n" + aspas(caminho_do_programa(configuracao_da_suite(), programa)) +
 			" | LC_ALL=C sed '$ s/.$/_/'\n",
 		0755);
 	return caminho;
@@ -1367,7 +1369,7 @@ static std::string programa_com_outro_status(const std::string &programa)
 {
 	std::string caminho = pasta_nova("status_" + programa) + "/" + programa;
 	escreve(caminho,
-		"#!/bin/sh\n" + aspas(caminho_do_programa(programa)) +
+		"#!/bin/sh\n" + aspas(caminho_do_programa(configuracao_da_suite(), programa)) +
 			"\ns=$?\n[ $s -eq 10 ] && exit 1\nexit $s\n",
 		0755);
 	return caminho;

@@ -5,6 +5,7 @@
 
 #include "casos.h"
 #include "modelo.h"
+#include "sessao_da_suite.h"
 
 class modelo : public testing::TestWithParam<std::string>
 {
@@ -13,7 +14,9 @@ class modelo : public testing::TestWithParam<std::string>
 TEST_P(modelo, preve_a_saida)
 {
 	const std::string &programa = GetParam();
-	falha_do_modelo f = confere_modelo(programa, sorteios_por_programa, semente_do_modelo());
+	sessao suite = sessao_da_suite();
+	falha_do_modelo f =
+		confere_modelo(&suite, programa, sorteios_por_programa, semente_do_modelo());
 	if (!f.falhou)
 		return;
 	SCOPED_TRACE(programa + ", sorteio " + std::to_string(f.sorteios - 1) + " da semente " +

@@ -5,6 +5,7 @@
 
 #include "casos.h"
 #include "processo.h"
+#include "sessao_da_suite.h"
 
 class ponta_a_ponta : public testing::TestWithParam<std::string>
 {
@@ -13,16 +14,17 @@ class ponta_a_ponta : public testing::TestWithParam<std::string>
 TEST_P(ponta_a_ponta, tabela)
 {
 	const std::string &programa = GetParam();
+	sessao suite = sessao_da_suite();
 	for (const caso &c : casos_de(programa)) {
 		SCOPED_TRACE(programa + ": " + c.nome);
-		execucao e = executa(programa, c.entrada);
-		EXPECT_EQ(e.saida, saida_esperada(c));
+		execucao e = executa(&suite, programa, c.entrada);
+		EXPECT_EQ(e.saida, saida_esperada(suite.config, c));
 		EXPECT_EQ(e.status, c.status);
 		EXPECT_EQ(e.sinal, 0);
 		EXPECT_FALSE(e.estourou);
 		EXPECT_EQ(e.erro, "");
 		// A mesma regra que o confere usa para dizer se o caso passou.
-		EXPECT_TRUE(passou(c, e));
+		EXPECT_TRUE(passou(suite.config, c, e));
 	}
 }
 
@@ -32,10 +34,11 @@ INSTANTIATE_TEST_SUITE_P(programas, ponta_a_ponta, testing::ValuesIn(todos_os_pr
 // As duas fichas diferem so no codigo: para a mesma entrada, os mesmos bytes e status.
 TEST(fichas, mesmos_bytes_nas_duas)
 {
+	sessao suite = sessao_da_suite();
 	for (const caso &c : casos_de("ficha_pessoal")) {
 		SCOPED_TRACE(c.nome);
-		execucao a = executa("ficha_pessoal", c.entrada);
-		execucao b = executa("ficha_pessoal_resp", c.entrada);
+		execucao a = executa(&suite, "ficha_pessoal", c.entrada);
+		execucao b = executa(&suite, "ficha_pessoal_resp", c.entrada);
 		EXPECT_EQ(a.saida, b.saida);
 		EXPECT_EQ(a.status, b.status);
 	}

@@ -10,6 +10,7 @@
 
 #include "processo.h"
 #include "casos.h"
+#include "sessao_da_suite.h"
 
 static void confere_erro_de_escrita(const std::string &p, const execucao &e)
 {
@@ -22,13 +23,14 @@ static void confere_erro_de_escrita(const std::string &p, const execucao &e)
 
 TEST(saida_perdida, cheia_ou_fechada)
 {
+	sessao suite = sessao_da_suite();
 	for (const std::string &p : todos_os_programas) {
 		SCOPED_TRACE(p);
 		int cheia = open("/dev/full", O_WRONLY | O_CLOEXEC);
 		ASSERT_NE(cheia, -1);
-		execucao em_cheia = executa_com_saida(p, cheia);
+		execucao em_cheia = executa_com_saida(&suite, p, cheia);
 		close(cheia);
-		execucao em_fechada = executa_com_saida(p, -1);
+		execucao em_fechada = executa_com_saida(&suite, p, -1);
 
 		confere_erro_de_escrita(p, em_cheia);
 		EXPECT_NE(em_cheia.erro.find("No space left on device"), std::string::npos)

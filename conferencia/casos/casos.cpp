@@ -340,7 +340,7 @@ static std::vector<grupo> grupos_da_ficha()
 		  // No Linux o CR apos a idade faz falhar a leitura que consome o fim de linha.
 		  {"CR LF", "25\r\nFulano\r\n60.5\r\ns\r\n", sem_ficha, 0,
 		   talvez_ficha(texto("25"), "", peso_livre),
-		   com_fim_de_linha(com_ficha("25", "Fulano", "60.5"))}}},
+		   com_fim_de_linha_do_windows(com_ficha("25", "Fulano", "60.5"))}}},
 		{"idade nos limites",
 		 1,
 		 {{"idade negativa", "-3\nFulano\n60.5\ns\n", com_ficha("-3", "Fulano", "60.5"), 0},
@@ -523,13 +523,13 @@ std::vector<caso> casos_de(const std::string &programa)
 	return r;
 }
 
-std::string saida_esperada(const caso &c)
+std::string saida_esperada(const configuracao &plataforma, const caso &c)
 {
-	if (programas_windows() && !c.saida_windows.empty())
+	if (plataforma.windows && !c.saida_windows.empty())
 		return c.saida_windows;
-	if (programas_libcxx() && !c.saida_libcxx.empty())
-		return com_fim_de_linha(c.saida_libcxx);
-	return com_fim_de_linha(c.saida);
+	if (plataforma.libcxx && !c.saida_libcxx.empty())
+		return com_fim_de_linha(plataforma, c.saida_libcxx);
+	return com_fim_de_linha(plataforma, c.saida);
 }
 
 bool terminou_limpo(const execucao &e)
@@ -538,9 +538,10 @@ bool terminou_limpo(const execucao &e)
 	       !e.orcamento_esgotado && e.erro.empty() && e.violacao.empty();
 }
 
-bool passou(const caso &c, const execucao &e)
+bool passou(const configuracao &plataforma, const caso &c, const execucao &e)
 {
-	return e.saida == saida_esperada(c) && e.status == c.status && terminou_limpo(e);
+	return e.saida == saida_esperada(plataforma, c) && e.status == c.status &&
+	       terminou_limpo(e);
 }
 
 molde regra_do_caso(const caso &c)

@@ -101,10 +101,10 @@ std::string escolha_contraria(const std::vector<std::string> &escolhas, const st
 			      std::vector<escolha_vista> *vistas);
 
 // Bytes que o programa deve escrever neste caso, na plataforma dos programas.
-std::string saida_esperada(const caso &c);
+std::string saida_esperada(const configuracao &plataforma, const caso &c);
 
 // A execucao deu a saida e o status do caso, sem nada na saida de erro e sem morrer.
-bool passou(const caso &c, const execucao &e);
+bool passou(const configuracao &plataforma, const caso &c, const execucao &e);
 
 // A regra do caso: a dada na tabela, ou a saida exata da libstdc++ ou da libc++.
 molde regra_do_caso(const caso &c);

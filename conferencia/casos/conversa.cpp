@@ -32,9 +32,9 @@ struct ligacao {
 // seu limite curto, espera menos.
 constexpr int espera_maxima_ms = 20000;
 
-static int espera_ms()
+static int espera_ms(const configuracao &c)
 {
-	return std::min(espera_maxima_ms, configuracao_atual().limite_ms);
+	return std::min(espera_maxima_ms, c.limite_ms);
 }
 // Entre duas olhadas no estado do programa enquanto a tela nada mostra.
 constexpr int olhada_ms = 50;
@@ -45,9 +45,9 @@ constexpr size_t maximo_tela = 1U << 20;
 // Bytes mostrados de uma tela ou de um erro numa falha; o resto so se conta.
 constexpr size_t bytes_mostrados = 600;
 
-static size_t maximo_do_passo()
+static size_t maximo_do_passo(const configuracao &c)
 {
-	return std::min(maximo_tela, configuracao_atual().maximo_saida);
+	return std::min(maximo_tela, c.maximo_saida);
 }
 
 static std::string mostra(const std::string &bytes)
@@ -91,12 +91,12 @@ static bool le_o_que_chegou(int fd, std::string *bruto, size_t maximo)
 	}
 }
 
-// Espera ate o limite que algo chegue (ou a tela se feche) e le o que chegou.
-static bool le_tela(int fd, int limite_ms, std::string *bruto)
+// Espera ate o limite que algo chegue (ou a tela se feche) e le o que chegou, ate o maximo.
+static bool le_tela(int fd, int limite_ms, size_t maximo, std::string *bruto)
 {
 	struct pollfd p = {fd, POLLIN, 0};
 	poll(&p, 1, limite_ms);
-	return le_o_que_chegou(fd, bruto, maximo_do_passo());
+	return le_o_que_chegou(fd, bruto, maximo);
 }
 
 // O processo e os seus descendentes: um programa pode ser um script que chama outro.
@@ -114,9 +114,9 @@ static std::vector<pid_t> arvore(pid_t raiz)
 }
 
 // O programa (ou um processo seu) esta parado num read da entrada padrao?
-static bool lendo_entrada(pid_t pid)
+static bool lendo_entrada(const execucoes_isoladas &em, pid_t pid)
 {
-	for (pid_t p : arvore(processo_do_programa(pid))) {
+	for (pid_t p : arvore(processo_do_programa(em, pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/syscall");
 		long numero = -1;
 		std::string fd;
@@ -130,19 +130,19 @@ static bool lendo_entrada(pid_t pid)
 
 // Por tubos: o programa parou para ler e nada do que se digitou esta a caminho? Entao nao
 // escreve mais nada antes da proxima resposta.
-static bool parado_sem_nada_a_ler(const ligacao *l)
+static bool parado_sem_nada_a_ler(const sessao &ses, const ligacao *l)
 {
 	int pendentes = 0;
-	if (l->terminal || l->escrita == -1 || !lendo_entrada(l->pid))
+	if (l->terminal || l->escrita == -1 || !lendo_entrada(ses.isoladas, l->pid))
 		return false;
 	return ioctl(l->escrita, FIONREAD, &pendentes) == 0 && pendentes == 0;
 }
 
 // Quantas chamadas read o programa e os seus processos ja fizeram; -1 se nao da para ver.
-static long leituras(pid_t pid)
+static long leituras(const execucoes_isoladas &em, pid_t pid)
 {
 	long total = -1;
-	for (pid_t p : arvore(processo_do_programa(pid))) {
+	for (pid_t p : arvore(processo_do_programa(em, pid))) {
 		std::ifstream f("/proc/" + std::to_string(p) + "/io");
 		std::string campo;
 		long valor = -1;
@@ -170,7 +170,8 @@ static bool saiu(pid_t pid)
 bool pode_ver_chamadas()
 {
 	std::ifstream f("/proc/self/syscall");
-	return f.good() && leituras(getpid()) >= 0;
+	// Nenhuma execucao isolada em curso: o pid e o do proprio processo.
+	return f.good() && leituras(execucoes_isoladas(), getpid()) >= 0;
 }
 
 // As leituras nunca esperam: quem espera e o poll, com prazo.
@@ -179,7 +180,7 @@ static void sem_espera(int fd)
 	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-static bool abre_terminal(const char *programa, ligacao *l)
+static bool abre_terminal(sessao *ses, const char *programa, ligacao *l)
 {
 	int mestre;
 	int escravo;
@@ -196,7 +197,7 @@ static bool abre_terminal(const char *programa, ligacao *l)
 	fcntl(escravo, F_SETFD, FD_CLOEXEC);
 	if (pipe2(erro, O_CLOEXEC) != 0)
 		return false;
-	l->pid = inicia(programa, escravo, escravo, erro[1]);
+	l->pid = inicia(ses, programa, escravo, escravo, erro[1]);
 	close(escravo);
 	close(erro[1]);
 	sem_espera(mestre);
@@ -208,7 +209,7 @@ static bool abre_terminal(const char *programa, ligacao *l)
 	return true;
 }
 
-static bool abre_tubos(const char *programa, ligacao *l)
+static bool abre_tubos(sessao *ses, const char *programa, ligacao *l)
 {
 	int entrada[2];
 	int saida[2];
@@ -217,7 +218,7 @@ static bool abre_tubos(const char *programa, ligacao *l)
 	if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0 ||
 	    pipe2(erro, O_CLOEXEC) != 0)
 		return false;
-	l->pid = inicia(programa, entrada[0], saida[1], erro[1]);
+	l->pid = inicia(ses, programa, entrada[0], saida[1], erro[1]);
 	close(entrada[0]);
 	close(saida[1]);
 	close(erro[1]);
@@ -231,9 +232,9 @@ static bool abre_tubos(const char *programa, ligacao *l)
 
 // Escreve tudo, esperando a vez quando o terminal (sem espera) esta cheio. Um programa que
 // ja saiu nao le mais: o que se digita depois so se perde.
-static void escreve(int fd, const std::string &bytes)
+static void escreve(const configuracao &c, int fd, const std::string &bytes)
 {
-	long fim = agora_ms() + espera_ms();
+	long fim = agora_ms() + espera_ms(c);
 	size_t feito = 0;
 	while (feito < bytes.size() && agora_ms() < fim) {
 		ssize_t n = write(fd, bytes.data() + feito, bytes.size() - feito);
@@ -248,23 +249,23 @@ static void escreve(int fd, const std::string &bytes)
 	}
 }
 
-static void digita(ligacao *l, const passo &p)
+static void digita(const configuracao &c, ligacao *l, const passo &p)
 {
 	if (p.fecha && l->terminal) {
-		escreve(l->escrita, "\x04");
+		escreve(c, l->escrita, "\x04");
 	} else if (p.fecha) {
 		close(l->escrita);
 		l->escrita = -1;
 	} else {
-		escreve(l->escrita, p.digita);
+		escreve(c, l->escrita, p.digita);
 	}
 }
 
 // A tela mostrou o que o passo pede. O confere so cobra ali que cada pedido apareca antes
 // da espera: um espaco a mais ou a menos num texto fixo pesa nos pedidos e rotulos, nao aqui.
-static bool mostrou(const passo &p, const std::string &tela)
+static bool mostrou(const configuracao &c, const passo &p, const std::string &tela)
 {
-	if (!configuracao_atual().so_regras)
+	if (!c.so_regras)
 		return tela == p.mostra;
 	return p.livre || encaixa(exato(p.mostra), tela, folga::brancos).cabe;
 }
@@ -273,14 +274,15 @@ static bool mostrou(const passo &p, const std::string &tela)
 // ate uma pausa: numa maquina ocupada, o resto pode tardar. Solto, os processos que o programa
 // deixou no seu grupo sao mortos antes, para nao segurarem a tela; isolado, o porteiro ja
 // matou todos. O prazo do passo so pesa se um processo de fora do grupo a segurar.
-static bool le_ate_o_fim(ligacao *l, long fim, std::string *bruto)
+static bool le_ate_o_fim(const sessao &ses, ligacao *l, long fim, std::string *bruto)
 {
-	mata(l->pid);
+	mata(ses, l->pid);
+	size_t maximo = maximo_do_passo(ses.config);
 	bool aberta = true;
-	while (aberta && bruto->size() <= maximo_do_passo() && agora_ms() < fim)
+	while (aberta && bruto->size() <= maximo && agora_ms() < fim)
 		aberta = le_tela(l->leitura,
 				 static_cast<int>(std::min<long>(fim - agora_ms(), olhada_ms)),
-				 bruto);
+				 maximo, bruto);
 	return aberta;
 }
 
@@ -288,33 +290,34 @@ static bool le_ate_o_fim(ligacao *l, long fim, std::string *bruto)
 // parou para ler e que nada mais apareceu. O terminal entrega o que se digita com atraso:
 // antes de olhar a espera, o programa tem de ter feito um read depois de "antes". Por
 // tubos, um programa que ja parou para ler sem mostrar o pedido nao o mostrara mais.
-static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, std::string *tela,
-			  std::vector<std::string> *falhas)
+static void confere_passo(const sessao &ses, ligacao *l, const passo &p, bool ultimo, long antes,
+			  std::string *tela, std::vector<std::string> *falhas)
 {
 	std::string bruto;
-	long fim = agora_ms() + espera_ms();
+	long fim = agora_ms() + espera_ms(ses.config);
+	size_t maximo = maximo_do_passo(ses.config);
 	bool aberta = true;
 
-	while (!ultimo && !p.digita.empty() && leituras(l->pid) <= antes && agora_ms() < fim)
+	while (!ultimo && !p.digita.empty() && leituras(ses.isoladas, l->pid) <= antes &&
+	       agora_ms() < fim)
 		usleep(1000);
 	bool saido = false;
 	while (aberta && !saido && (ultimo || normaliza(bruto).size() < p.mostra.size()) &&
 	       agora_ms() < fim) {
 		saido = saiu(l->pid);
-		aberta = saido ? le_ate_o_fim(l, fim, &bruto)
-			       : le_tela(l->leitura, olhada_ms, &bruto);
-		if (bruto.size() > maximo_do_passo()) {
-			bruto.resize(maximo_do_passo());
+		aberta = saido ? le_ate_o_fim(ses, l, fim, &bruto)
+			       : le_tela(l->leitura, olhada_ms, maximo, &bruto);
+		if (bruto.size() > maximo) {
+			bruto.resize(maximo);
 			l->transbordou = true;
-			mata(l->pid);
-			falhas->push_back("escreveu mais de " +
-					  std::to_string(maximo_do_passo() >> 20) +
+			mata(ses, l->pid);
+			falhas->push_back("escreveu mais de " + std::to_string(maximo >> 20) +
 					  " MiB sem parar e foi morto");
 			*tela += normaliza(bruto);
 			return;
 		}
-		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(l)) {
-			aberta = le_o_que_chegou(l->leitura, &bruto, maximo_do_passo());
+		if (!ultimo && aberta && !saido && parado_sem_nada_a_ler(ses, l)) {
+			aberta = le_o_que_chegou(l->leitura, &bruto, maximo);
 			break;
 		}
 	}
@@ -324,49 +327,51 @@ static void confere_passo(ligacao *l, const passo &p, bool ultimo, long antes, s
 	} else if (!aberta || saido) {
 		falhas->push_back("o programa terminou antes da hora");
 	} else {
-		while (!lendo_entrada(l->pid) && !saiu(l->pid) && agora_ms() < fim)
+		while (!lendo_entrada(ses.isoladas, l->pid) && !saiu(l->pid) && agora_ms() < fim)
 			usleep(1000);
-		if (!lendo_entrada(l->pid))
+		if (!lendo_entrada(ses.isoladas, l->pid))
 			falhas->push_back("o programa não parou para ler");
 		// Parado na leitura, o programa ja escreveu o que escreveria antes dela: o read
 		// sem espera o traz todo, do tubo ou do terminal.
-		le_o_que_chegou(l->leitura, &bruto, maximo_do_passo());
+		le_o_que_chegou(l->leitura, &bruto, maximo);
 	}
 	*tela += normaliza(bruto);
-	if (!mostrou(p, normaliza(bruto)))
+	if (!mostrou(ses.config, p, normaliza(bruto)))
 		falhas->push_back("devia mostrar " + mostra(p.mostra) + ", mostrou " +
 				  mostra(normaliza(bruto)));
 }
 
-std::vector<std::string> conversa(const dialogo &d, bool terminal)
+std::vector<std::string> conversa(sessao *ses, const dialogo &d, bool terminal)
 {
+	const configuracao &c = ses->config;
 	std::vector<std::string> falhas;
 	ligacao l;
 	std::string tela;
 	bool morto = false;
 	long comeco = agora_ms();
 
-	if (orcamento_esgotado(d.programa)) {
+	if (orcamento_esgotado(*ses, d.programa)) {
 		falhas.push_back("não rodou: o programa ou a pasta já gastou o seu tempo total");
 		return falhas;
 	}
-	if (!(terminal ? abre_terminal(d.programa, &l) : abre_tubos(d.programa, &l)) ||
+	if (!(terminal ? abre_terminal(ses, d.programa, &l) : abre_tubos(ses, d.programa, &l)) ||
 	    l.pid == -1) {
 		falhas.push_back("não deu para iniciar o programa");
 		return falhas;
 	}
 	for (size_t k = 0; k < d.passos.size(); k++) {
-		long antes = leituras(l.pid);
+		long antes = leituras(ses->isoladas, l.pid);
 		std::vector<std::string> do_passo;
-		digita(&l, d.passos[k]);
-		confere_passo(&l, d.passos[k], k + 1 == d.passos.size(), antes, &tela, &do_passo);
+		digita(c, &l, d.passos[k]);
+		confere_passo(*ses, &l, d.passos[k], k + 1 == d.passos.size(), antes, &tela,
+			      &do_passo);
 		for (const std::string &f : do_passo)
 			falhas.push_back("passo " + std::to_string(k + 1) + " (depois de digitar " +
 					 visivel(d.passos[k].digita) + "): " + f);
 		// Depois da primeira falha, os passos seguintes so repetiriam a mesma noticia, e
 		// esperar pelo programa so atrasaria o relatorio.
 		if (!do_passo.empty()) {
-			mata(l.pid);
+			mata(*ses, l.pid);
 			morto = true;
 			break;
 		}
@@ -374,8 +379,8 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 
 	execucao e;
 	std::string erro;
-	espera_fim(l.pid, espera_ms(), &e);
-	mata_os_que_sobraram(l.pid);
+	espera_fim(ses, l.pid, espera_ms(c), &e);
+	mata_os_que_sobraram(ses, l.pid);
 	// O programa saiu: o que escreveu na saida de erro ja esta todo no tubo, mesmo que um
 	// filho dele ainda o segure aberto.
 	le_o_que_chegou(l.erro, &erro, maximo_erro);
@@ -387,7 +392,7 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 		falhas.push_back("o programa não terminou e foi morto");
 	else if (e.sinal != 0)
 		falhas.push_back("o programa morreu pelo sinal " + std::to_string(e.sinal));
-	else if (e.status != d.status && !(d.status_livre && configuracao_atual().so_regras))
+	else if (e.status != d.status && !(d.status_livre && c.so_regras))
 		falhas.push_back("status " + std::to_string(e.status) + ", devia ser " +
 				 std::to_string(d.status));
 	if (!erro.empty())
@@ -399,7 +404,7 @@ std::vector<std::string> conversa(const dialogo &d, bool terminal)
 	close(l.leitura);
 	close(l.erro);
 	e.relogio_ms = agora_ms() - comeco;
-	desconta(d.programa, e);
+	desconta(ses, d.programa, e);
 	return falhas;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "processo.h"
+
 struct passo {
 	std::string digita; // o que se digita; vazio no primeiro passo
 	std::string mostra; // o que deve aparecer em seguida
@@ -30,6 +32,6 @@ bool pode_ver_chamadas();
 bool tem_pseudo_terminal();
 
 // Conduz o dialogo e devolve as falhas, ja explicadas; vazio quando passou.
-std::vector<std::string> conversa(const dialogo &d, bool terminal);
+std::vector<std::string> conversa(sessao *ses, const dialogo &d, bool terminal);
 
 #endif

@@ -21,6 +21,7 @@ struct leitor {
 	size_t pos = 0;
 	bool falhou = false;
 	bool viu_o_fim = false;
+	bool libcxx = false; // le os numeros como a libc++, e nao como a libstdc++
 };
 
 static bool parado(const leitor &l)
@@ -149,7 +150,7 @@ static bool le_decimal(leitor *l, float *f, bool *da_plataforma)
 	// A libstdc++ so recusa o que passa do maior float; a libc++ recusa tambem o que fica
 	// abaixo do menor float normal.
 	*da_plataforma = completo && errno == ERANGE && !std::isinf(v);
-	bool fora = std::isinf(v) || (programas_libcxx() && errno == ERANGE);
+	bool fora = std::isinf(v) || (l->libcxx && errno == ERANGE);
 	// A libc++ junta, antes de converter, tudo o que poderia ser de um numero (digitos
 	// hexadecimais, x, p, i, n, um ponto ainda nao visto): parada num desses, a leitura
 	// guarda outra coisa, ou falha e leva o resto, conforme a biblioteca.
@@ -318,9 +319,9 @@ static previsao preve_ficha(leitor l)
 }
 
 // O Windows entrega cada CR LF da entrada como um fim de linha so.
-static std::string como_o_programa_le(const std::string &entrada)
+static std::string como_o_programa_le(const configuracao &plataforma, const std::string &entrada)
 {
-	if (!programas_windows())
+	if (!plataforma.windows)
 		return entrada;
 	std::string r;
 	for (size_t k = 0; k < entrada.size(); k++)
@@ -447,25 +448,27 @@ static const conferencia conferencias[] = {
 	{"ficha_pessoal_resp", preve_ficha, true},
 };
 
-bool precisa_do_fim(const std::string &programa, const std::string &entrada)
+bool precisa_do_fim(const configuracao &plataforma, const std::string &programa,
+		    const std::string &entrada)
 {
 	for (const conferencia &c : conferencias) {
 		if (programa != c.programa)
 			continue;
 		leitor l;
 		l.dados = entrada;
+		l.libcxx = plataforma.libcxx;
 		return c.prever(l).pediu_o_fim;
 	}
 	return true;
 }
 
 // A execucao bate com a previsao: byte a byte na suite, so na regra no confere.
-static bool cumpre(const previsao &p, const execucao &e)
+static bool cumpre(const configuracao &c, const previsao &p, const execucao &e)
 {
 	if (!terminou_limpo(e))
 		return false;
-	if (!configuracao_atual().so_regras)
-		return e.saida == com_fim_de_linha(p.saida) && e.status == p.status;
+	if (!c.so_regras)
+		return e.saida == com_fim_de_linha(c, p.saida) && e.status == p.status;
 	// Os textos fixos byte a byte pesam nos pedidos e rotulos das tabelas; aqui so o
 	// comportamento, com folga de espacos.
 	molde m = p.regra.formas.empty() ? exato(p.saida) : p.regra;
@@ -474,13 +477,15 @@ static bool cumpre(const previsao &p, const execucao &e)
 
 // Confere com a previsao o que o programa fez com a entrada; verdadeiro se bateu, senao
 // preenche a falha.
-static bool confere_obtida(const conferencia &c, const std::string &entrada, const execucao &e,
-			   falha_do_modelo *f, std::vector<escolha_vista> *vistas)
+static bool confere_obtida(const configuracao &config, const conferencia &c,
+			   const std::string &entrada, const execucao &e, falha_do_modelo *f,
+			   std::vector<escolha_vista> *vistas)
 {
 	leitor l;
-	l.dados = como_o_programa_le(entrada);
+	l.dados = como_o_programa_le(config, entrada);
+	l.libcxx = config.libcxx;
 	previsao p = c.prever(l);
-	bool cumpriu = cumpre(p, e);
+	bool cumpriu = cumpre(config, p, e);
 	if (cumpriu && vistas != nullptr && !p.regra.formas.empty()) {
 		f->contraria =
 			escolha_contraria(encaixa(p.regra, e.saida, folga::brancos).escolhas,
@@ -491,7 +496,7 @@ static bool confere_obtida(const conferencia &c, const std::string &entrada, con
 		return true;
 	f->falhou = true;
 	f->entrada = entrada;
-	f->esperada = com_fim_de_linha(p.saida);
+	f->esperada = com_fim_de_linha(config, p.saida);
 	f->regra = p.regra.formas.empty() ? exato(p.saida) : p.regra;
 	f->status_esperado = p.status;
 	f->obtida = e;
@@ -499,15 +504,15 @@ static bool confere_obtida(const conferencia &c, const std::string &entrada, con
 }
 
 // Roda uma entrada e a confere com a previsao.
-static bool confere_entrada(const conferencia &c, const std::string &entrada, falha_do_modelo *f,
-			    std::vector<escolha_vista> vistas)
+static bool confere_entrada(sessao *ses, const conferencia &c, const std::string &entrada,
+			    falha_do_modelo *f, std::vector<escolha_vista> vistas)
 {
-	return confere_obtida(c, entrada, executa(c.programa, entrada), f,
-			      vistas.empty() ? nullptr : &vistas);
+	execucao e = executa(ses, c.programa, entrada);
+	return confere_obtida(ses->config, c, entrada, e, f, vistas.empty() ? nullptr : &vistas);
 }
 
-falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente,
-			       std::vector<escolha_vista> *vistas)
+falha_do_modelo confere_modelo(sessao *ses, const std::string &programa, int sorteios,
+			       unsigned semente, std::vector<escolha_vista> *vistas)
 {
 	falha_do_modelo f;
 	for (const conferencia &c : conferencias) {
@@ -523,10 +528,11 @@ falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsign
 				entradas.push_back(c.ficha ? s.entrada_de_ficha()
 							   : s.entrada_de_letras());
 			std::vector<execucao> obtidas =
-				executa_juntas(c.programa, entradas, execucoes_juntas);
+				executa_juntas(ses, c.programa, entradas, execucoes_juntas);
 			for (size_t j = 0; j < entradas.size(); j++, k++) {
 				f.sorteios = k + 1;
-				if (!confere_obtida(c, entradas[j], obtidas[j], &f, vistas))
+				if (!confere_obtida(ses->config, c, entradas[j], obtidas[j], &f,
+						    vistas))
 					return f;
 			}
 		}
@@ -546,8 +552,8 @@ static bool mesmo_jeito(const falha_do_modelo &a, const falha_do_modelo &b)
 	       x.erro.empty() == y.erro.empty() && saida_x == saida_y;
 }
 
-falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas,
-			const std::vector<escolha_vista> *vistas)
+falha_do_modelo encolhe(sessao *ses, const std::string &programa, const falha_do_modelo &f,
+			int tentativas, const std::vector<escolha_vista> *vistas)
 {
 	falha_do_modelo menor = f;
 	const conferencia *c = nullptr;
@@ -565,7 +571,7 @@ falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, i
 			tentativa.erase(de, pedaco);
 			falha_do_modelo nova;
 			tentativas--;
-			if (!confere_entrada(*c, tentativa, &nova,
+			if (!confere_entrada(ses, *c, tentativa, &nova,
 					     vistas == nullptr ? std::vector<escolha_vista>()
 							       : *vistas) &&
 			    mesmo_jeito(nova, f) && nova.contraria.empty() == f.contraria.empty()) {

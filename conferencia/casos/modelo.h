@@ -28,16 +28,17 @@ struct falha_do_modelo {
 };
 
 // O programa leria ate o fim desta entrada? Num terminal, so terminaria com o Ctrl-D.
-bool precisa_do_fim(const std::string &programa, const std::string &entrada);
+bool precisa_do_fim(const configuracao &plataforma, const std::string &programa,
+		    const std::string &entrada);
 
 // Roda os sorteios ate o primeiro desacordo. Com vistas, cada escolha de uma vez so tem de ser
 // a dos casos (e dos sorteios anteriores), e as novas se guardam ali.
-falha_do_modelo confere_modelo(const std::string &programa, int sorteios, unsigned semente,
-			       std::vector<escolha_vista> *vistas = nullptr);
+falha_do_modelo confere_modelo(sessao *ses, const std::string &programa, int sorteios,
+			       unsigned semente, std::vector<escolha_vista> *vistas = nullptr);
 
 // A mesma falha com uma entrada menor, tirando pedacos enquanto o programa falhar do mesmo
 // jeito, em ate tantas execucoes.
-falha_do_modelo encolhe(const std::string &programa, const falha_do_modelo &f, int tentativas,
-			const std::vector<escolha_vista> *vistas = nullptr);
+falha_do_modelo encolhe(sessao *ses, const std::string &programa, const falha_do_modelo &f,
+			int tentativas, const std::vector<escolha_vista> *vistas = nullptr);
 
 #endif

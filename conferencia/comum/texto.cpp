@@ -18,7 +18,8 @@ size_t caracteres(const std::string &texto)
 	return n;
 }
 
-// A lingua C.UTF-8, criada uma vez, so para o wcwidth: a do processo fica a "C".
+// A lingua C.UTF-8, so para o wcwidth: a do processo fica a "C". E um fato do processo,
+// criada uma vez e nunca trocada.
 static locale_t lingua_utf8()
 {
 	static locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));

@@ -20,14 +20,13 @@ static std::string segundos(int ms)
 	return std::to_string(ms / 1000) + " s";
 }
 
-std::string anomalia(const execucao &e)
+std::string anomalia(const configuracao &c, const execucao &e)
 {
 	if (!e.violacao.empty())
 		return e.violacao;
 	if (e.orcamento_esgotado)
 		return "não rodou: o programa já gastou " +
-		       segundos(static_cast<int>(configuracao_atual().orcamento_programa_ms)) +
-		       " nesta conferência";
+		       segundos(static_cast<int>(c.orcamento_programa_ms)) + " nesta conferência";
 	if (e.sem_memoria)
 		return "passou de " + std::to_string(limites_de_programa.memoria_mib) +
 		       " MiB de memória e foi morto";
@@ -50,8 +49,8 @@ constexpr int tentativas_de_encolher = 150;
 // Quantos bytes de cada saida mostra a falta de um valor nunca definido.
 constexpr size_t bytes_das_duas_saidas = 200;
 
-static execucao_vista vista(const std::string &entrada, const molde &m, int status_esperado,
-			    const execucao &e)
+static execucao_vista vista(const configuracao &c, const std::string &entrada, const molde &m,
+			    int status_esperado, const execucao &e)
 {
 	execucao_vista v;
 	v.entrada = entrada;
@@ -63,7 +62,7 @@ static execucao_vista vista(const std::string &entrada, const molde &m, int stat
 	v.saida = guarda(e.saida);
 	v.erro = guarda(e.erro);
 	v.status = e.status;
-	v.anomalia = anomalia(e);
+	v.anomalia = anomalia(c, e);
 	return v;
 }
 
@@ -79,12 +78,12 @@ static std::string mostra_curto(const std::string &bytes)
 
 // Roda de novo, noutras condicoes, um caso cuja saida mostra escolhas do programa: um valor
 // definido sai igual nas duas.
-static std::string muda_de_uma_para_outra(const std::string &programa, const caso &c,
+static std::string muda_de_uma_para_outra(sessao *ses, const std::string &programa, const caso &c,
 					  const execucao &primeira)
 {
-	usa_enchimento(enchimento_da_segunda);
-	execucao segunda = executa(programa, c.entrada);
-	usa_enchimento(0);
+	ses->enchimento = enchimento_da_segunda;
+	execucao segunda = executa(ses, programa, c.entrada);
+	ses->enchimento = 0;
 	if (segunda.saida == primeira.saida && segunda.status == primeira.status)
 		return "";
 	return "a saída mudou de uma execução para outra (" + mostra_curto(primeira.saida) + " e " +
@@ -101,8 +100,8 @@ static folga folga_do_grupo(const std::string &programa, const std::string &nome
 	return folga::brancos;
 }
 
-static void julga_casos(const std::string &programa, resultado_programa *r, int *graves,
-			std::vector<escolha_vista> *vistas)
+static void julga_casos(sessao *ses, const std::string &programa, resultado_programa *r,
+			int *graves, std::vector<escolha_vista> *vistas)
 {
 	for (const caso &c : casos_de(programa)) {
 		resultado_caso rc;
@@ -114,14 +113,14 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 			continue;
 		}
 		long comeco = agora_ms();
-		execucao e = executa(programa, c.entrada);
+		execucao e = executa(ses, programa, c.entrada);
 		rc.duracao_ms = agora_ms() - comeco;
 		molde m = regra_do_caso(c);
 		rc.passou = cumpre_a_regra(c, e, &rc.escolhas);
 		folga f = folga_do_grupo(programa, c.grupo);
 		rc.passou_com_folga = rc.passou || cumpre_a_regra(c, e, nullptr, f);
 		if (rc.passou_com_folga && tem_escolha(m)) {
-			rc.falha = muda_de_uma_para_outra(programa, c, e);
+			rc.falha = muda_de_uma_para_outra(ses, programa, c, e);
 			rc.passou = rc.passou && rc.falha.empty();
 			rc.passou_com_folga = rc.falha.empty();
 		}
@@ -151,12 +150,13 @@ static void julga_casos(const std::string &programa, resultado_programa *r, int 
 		if (rc.travou)
 			(*graves)++;
 		if (!rc.passou)
-			rc.vista = vista(c.entrada, m, c.status, e);
+			rc.vista = vista(ses->config, c.entrada, m, c.status, e);
 		r->casos.push_back(rc);
 	}
 }
 
-static void julga_conversas(const std::string &programa, resultado_programa *r, bool cortado)
+static void julga_conversas(sessao *ses, const std::string &programa, resultado_programa *r,
+			    bool cortado)
 {
 	if (!pode_ver_chamadas())
 		r->conversas_puladas = "sem /proc/PID/syscall nesta máquina";
@@ -169,15 +169,15 @@ static void julga_conversas(const std::string &programa, resultado_programa *r, 
 			rc.terminal = terminal;
 			rc.rodou = !cortado && r->conversas_puladas.empty();
 			if (rc.rodou) {
-				rc.falhas = conversa(d, terminal);
+				rc.falhas = conversa(ses, d, terminal);
 				rc.passou = rc.falhas.empty();
 			}
 			r->conversas.push_back(rc);
 		}
 }
 
-static void julga_modelo(const std::string &programa, resultado_programa *r, bool cortado,
-			 std::vector<escolha_vista> *vistas)
+static void julga_modelo(sessao *ses, const std::string &programa, resultado_programa *r,
+			 bool cortado, std::vector<escolha_vista> *vistas)
 {
 	r->modelo.total = sorteios_por_programa;
 	r->modelo.rodou = !cortado;
@@ -185,15 +185,16 @@ static void julga_modelo(const std::string &programa, resultado_programa *r, boo
 		return;
 	std::vector<escolha_vista> dos_casos = *vistas;
 	falha_do_modelo f =
-		confere_modelo(programa, sorteios_por_programa, semente_do_modelo(), vistas);
+		confere_modelo(ses, programa, sorteios_por_programa, semente_do_modelo(), vistas);
 	r->modelo.sorteios = f.sorteios;
 	r->modelo.falhou = f.falhou;
 	if (!f.falhou)
 		return;
 	r->modelo.sorteada = f.entrada;
 	// Quem le a devolutiva entende melhor a menor entrada que falha do mesmo jeito.
-	falha_do_modelo menor = encolhe(programa, f, tentativas_de_encolher, &dos_casos);
-	r->modelo.vista = vista(menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
+	falha_do_modelo menor = encolhe(ses, programa, f, tentativas_de_encolher, &dos_casos);
+	r->modelo.vista =
+		vista(ses->config, menor.entrada, menor.regra, menor.status_esperado, menor.obtida);
 	if (!menor.contraria.empty())
 		r->modelo.vista.anomalia = "fez " + menor.contraria;
 }
@@ -313,16 +314,19 @@ static bool relatou(const execucao &e)
 	       e.erro.find("runtime error: ") != std::string::npos;
 }
 
-// Roda as entradas com a construcao dada, da pasta das extras, e volta a configuracao.
-static std::vector<execucao> com_a_construcao(const std::string &programa,
+// Roda as entradas com a construcao dada, da pasta das extras, e volta a configuracao: so a
+// pasta, o arquivo e o sanitizador mudam, e o gasto do programa continua a contar.
+static std::vector<execucao> com_a_construcao(sessao *ses, const std::string &programa,
 					      const construcoes_extras &x,
 					      const std::string &arquivo, bool sanitizador,
 					      const std::vector<std::string> &entradas)
 {
-	configuracao antes = configuracao_atual();
-	usa_construcao(x.pasta, arquivo, sanitizador);
-	std::vector<execucao> r = executa_juntas(programa, entradas, execucoes_juntas);
-	usa_construcao(antes.pasta, antes.nome_do_arquivo, antes.com_sanitizador);
+	configuracao antes = ses->config;
+	ses->config.pasta = x.pasta;
+	ses->config.nome_do_arquivo = arquivo;
+	ses->config.com_sanitizador = sanitizador;
+	std::vector<execucao> r = executa_juntas(ses, programa, entradas, execucoes_juntas);
+	ses->config = antes;
 	return r;
 }
 
@@ -332,7 +336,7 @@ static void junta_motivo(resultado_programa *r, const std::string &motivo)
 }
 
 // A construcao com sanitizador roda os casos das tabelas; o primeiro relatorio e uma falta.
-static bool julga_sanitizada(const std::string &programa, const construcoes_extras &x,
+static bool julga_sanitizada(sessao *ses, const std::string &programa, const construcoes_extras &x,
 			     resultado_programa *r)
 {
 	if (x.sanitizada.empty())
@@ -345,11 +349,11 @@ static bool julga_sanitizada(const std::string &programa, const construcoes_extr
 		r->limites_do_sanitizador = memoria_contada_num_cgroup()
 						    ? limites_do_sanitizador_no_cgroup
 						    : limites_do_sanitizador_vigiado;
-	std::vector<execucao> es = com_a_construcao(programa, x, x.sanitizada, true, entradas);
+	std::vector<execucao> es = com_a_construcao(ses, programa, x, x.sanitizada, true, entradas);
 	for (size_t k = 0; k < es.size(); k++) {
 		if (!es[k].violacao.empty() || es[k].orcamento_esgotado) {
-			junta_motivo(r,
-				     "a construção com sanitizador não rodou: " + anomalia(es[k]));
+			junta_motivo(r, "a construção com sanitizador não rodou: " +
+						anomalia(ses->config, es[k]));
 			return false;
 		}
 		if (!relatou(es[k]))
@@ -438,7 +442,7 @@ static void detecta_pelo_valgrind(const std::string &programa, const construcoes
 
 // As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
 // que mostram bytes nunca definidos: se a saida muda, o programa le o que nunca definiu.
-static bool julga_valores(const std::string &programa, const construcoes_extras &x,
+static bool julga_valores(sessao *ses, const std::string &programa, const construcoes_extras &x,
 			  resultado_programa *r)
 {
 	if (x.zero.empty() || x.marcada.empty())
@@ -450,10 +454,11 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 			casos.push_back(c);
 			entradas.push_back(c.entrada);
 		}
-	bool sanitizador = configuracao_atual().com_sanitizador;
-	std::vector<execucao> zero = com_a_construcao(programa, x, x.zero, sanitizador, entradas);
+	bool sanitizador = ses->config.com_sanitizador;
+	std::vector<execucao> zero =
+		com_a_construcao(ses, programa, x, x.zero, sanitizador, entradas);
 	std::vector<execucao> marcada =
-		com_a_construcao(programa, x, x.marcada, sanitizador, entradas);
+		com_a_construcao(ses, programa, x, x.marcada, sanitizador, entradas);
 	for (size_t k = 0; k < casos.size(); k++) {
 		const execucao &a = zero[k];
 		const execucao &b = marcada[k];
@@ -461,7 +466,7 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 			junta_motivo(r,
 				     "as construções com as variáveis postas a zero e a um padrão "
 				     "não rodaram: " +
-					     anomalia(a.orcamento_esgotado ? a : b));
+					     anomalia(ses->config, a.orcamento_esgotado ? a : b));
 			return false;
 		}
 		if (a.estourou || b.estourou || !a.violacao.empty() || !b.violacao.empty() ||
@@ -482,7 +487,8 @@ static bool julga_valores(const std::string &programa, const construcoes_extras 
 	return true;
 }
 
-resultado_programa julga_programa(const std::string &programa, const construcoes_extras *extras)
+resultado_programa julga_programa(sessao *ses, const std::string &programa,
+				  const construcoes_extras *extras)
 {
 	resultado_programa r;
 	int graves = 0;
@@ -490,22 +496,22 @@ resultado_programa julga_programa(const std::string &programa, const construcoes
 
 	r.programa = programa;
 	std::vector<escolha_vista> vistas;
-	julga_casos(programa, &r, &graves, &vistas);
+	julga_casos(ses, programa, &r, &graves, &vistas);
 	bool cortado = graves >= graves_toleradas;
-	julga_conversas(programa, &r, cortado);
-	julga_modelo(programa, &r, cortado, &vistas);
+	julga_conversas(ses, programa, &r, cortado);
+	julga_modelo(ses, programa, &r, cortado, &vistas);
 	julga_grupos(programa, &r);
 	if (extras != nullptr && !extras->pasta.empty() && !cortado &&
-	    orcamento_esgotado(programa)) {
+	    orcamento_esgotado(*ses, programa)) {
 		r.fonte_sem_conferir = extras->sem_extras;
-		junta_motivo(&r, "as construções a mais não rodaram: o programa já gastou " +
-					 segundos(static_cast<int>(
-						 configuracao_atual().orcamento_programa_ms)) +
-					 " nesta conferência");
+		junta_motivo(&r,
+			     "as construções a mais não rodaram: o programa já gastou " +
+				     segundos(static_cast<int>(ses->config.orcamento_programa_ms)) +
+				     " nesta conferência");
 	} else if (extras != nullptr && !extras->pasta.empty() && !cortado) {
 		r.fonte_sem_conferir = extras->sem_extras;
-		bool sanitizada = julga_sanitizada(programa, *extras, &r);
-		bool valores = julga_valores(programa, *extras, &r);
+		bool sanitizada = julga_sanitizada(ses, programa, *extras, &r);
+		bool valores = julga_valores(ses, programa, *extras, &r);
 		if (sanitizada || valores)
 			r.grupos.push_back(
 				{grupo_do_fonte, peso_do_fonte, r.faltas_do_fonte.empty()});

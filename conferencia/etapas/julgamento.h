@@ -16,13 +16,14 @@ constexpr size_t maximo_saida_confere = 1u << 20;
 // Depois de tantas travadas ou saidas sem fim nas tabelas, o resto do programa nao roda.
 constexpr int graves_toleradas = 2;
 
-// O que houve de anormal numa execucao, em palavras, ou vazio.
-std::string anomalia(const execucao &e);
+// O que houve de anormal numa execucao com a configuracao dada, em palavras, ou vazio.
+std::string anomalia(const configuracao &c, const execucao &e);
 
-// Julga o programa achado no caminho dado, com a configuracao atual (pasta, isolamento). De
-// um programa compilado do fonte, as construcoes a mais rodam os casos tambem: o que elas
-// acham e um comportamento a mais, o dos valores e da memoria.
-resultado_programa julga_programa(const std::string &programa,
+// Julga o programa achado no caminho dado, com a configuracao do sessao (pasta,
+// isolamento), gastando do seu orcamento. De um programa compilado do fonte, as construcoes
+// a mais rodam os casos tambem, do mesmo orcamento: o que elas acham e um comportamento a
+// mais, o dos valores e da memoria.
+resultado_programa julga_programa(sessao *ses, const std::string &programa,
 				  const construcoes_extras *extras = nullptr);
 
 // A primeira linha de um dos fontes que o relato de uma ferramenta aponta (arquivo.cpp:12),

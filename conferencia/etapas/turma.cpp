@@ -186,8 +186,9 @@ prepara(const opcoes_da_turma &o, const std::vector<aluno> &lidos, const turma_c
 	c.limite_ms = limite_confere_ms;
 	c.maximo_saida = maximo_saida_confere;
 	c.nome_do_arquivo = t.arquivo;
-	usa_configuracao(c);
-	resultado_programa r = julga_programa(a.programas[t.programa].programa,
+	sessao ses;
+	ses.config = c;
+	resultado_programa r = julga_programa(&ses, a.programas[t.programa].programa,
 					      t.extras.pasta.empty() ? nullptr : &t.extras);
 	r.arquivo = a.programas[t.programa].arquivo;
 	r.aviso = a.programas[t.programa].aviso;

@@ -30,120 +30,53 @@ configuracao configuracao_da_suite()
 	return c;
 }
 
-// A unica configuracao do processo: a suite nunca a troca, o confere a troca uma vez.
-static configuracao &atual()
+std::string usa_pasta_do_aluno(sessao *ses, configuracao c)
 {
-	static configuracao c = configuracao_da_suite();
-	return c;
-}
-
-// O tamanho a mais do ambiente: so o confere o troca, para rodar um caso de novo.
-static int &enchimento_atual()
-{
-	static int bytes = 0;
-	return bytes;
-}
-
-void usa_enchimento(int bytes)
-{
-	enchimento_atual() = bytes;
-}
-
-const configuracao &configuracao_atual()
-{
-	return atual();
-}
-
-// O que cada programa, e a pasta toda, ja gastou desde a ultima troca de configuracao.
-struct gastos {
-	std::map<std::string, long> por_programa;
-	long da_pasta = 0;
-};
-
-static gastos &gasto()
-{
-	static gastos g;
-	return g;
-}
-
-void usa_configuracao(const configuracao &c)
-{
-	atual() = c;
-	gasto() = gastos();
-}
-
-void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador)
-{
-	atual().pasta = pasta;
-	atual().nome_do_arquivo = arquivo;
-	atual().com_sanitizador = com_sanitizador;
-}
-
-// A copia da pasta do aluno em uso, se houver.
-static std::string &copia_do_aluno()
-{
-	static std::string c;
-	return c;
-}
-
-std::string usa_pasta_do_aluno(configuracao c)
-{
-	larga_pasta_do_aluno();
+	larga_pasta_do_aluno(ses);
 	if (c.isolado) {
 		std::string erro;
 		std::string copia = prepara_pasta_do_aluno(c.pasta, &erro);
 		if (copia.empty())
 			return erro;
-		copia_do_aluno() = copia;
+		ses->copia_do_aluno = copia;
 		c.pasta = copia;
 	}
-	usa_configuracao(c);
+	ses->config = c;
+	ses->gasto = gastos();
 	return "";
 }
 
-void larga_pasta_do_aluno()
+void larga_pasta_do_aluno(sessao *ses)
 {
-	descarta_pasta_do_aluno(copia_do_aluno());
-	copia_do_aluno().clear();
+	descarta_pasta_do_aluno(ses->copia_do_aluno);
+	ses->copia_do_aluno.clear();
 }
 
-bool orcamento_esgotado(const std::string &programa)
+bool orcamento_esgotado(const sessao &ses, const std::string &programa)
 {
-	const configuracao &c = atual();
-	auto it = gasto().por_programa.find(programa);
-	long gasto_do_programa = it == gasto().por_programa.end() ? 0 : it->second;
+	const configuracao &c = ses.config;
+	auto it = ses.gasto.por_programa.find(programa);
+	long gasto_do_programa = it == ses.gasto.por_programa.end() ? 0 : it->second;
 	return (c.orcamento_programa_ms > 0 && gasto_do_programa >= c.orcamento_programa_ms) ||
-	       (c.orcamento_pasta_ms > 0 && gasto().da_pasta >= c.orcamento_pasta_ms);
+	       (c.orcamento_pasta_ms > 0 && ses.gasto.da_pasta >= c.orcamento_pasta_ms);
 }
 
-void desconta(const std::string &programa, const execucao &e)
+void desconta(sessao *ses, const std::string &programa, const execucao &e)
 {
 	long custo = std::max(e.relogio_ms, e.cpu_ms);
-	gasto().por_programa[programa] += custo;
-	gasto().da_pasta += custo;
+	ses->gasto.por_programa[programa] += custo;
+	ses->gasto.da_pasta += custo;
 }
 
-std::string caminho_do_programa(const std::string &programa)
+std::string caminho_do_programa(const configuracao &c, const std::string &programa)
 {
-	if (!atual().nome_do_arquivo.empty())
-		return atual().pasta + "/" + atual().nome_do_arquivo;
-	return atual().pasta + "/" + programa + atual().sufixo;
+	if (!c.nome_do_arquivo.empty())
+		return c.pasta + "/" + c.nome_do_arquivo;
+	return c.pasta + "/" + programa + c.sufixo;
 }
 
-bool programas_windows()
+std::string com_fim_de_linha_do_windows(const std::string &texto)
 {
-	return atual().windows;
-}
-
-bool programas_libcxx()
-{
-	return atual().libcxx;
-}
-
-std::string com_fim_de_linha(const std::string &texto)
-{
-	if (!programas_windows())
-		return texto;
 	std::string r;
 	for (char c : texto) {
 		if (c == '\n')
@@ -153,30 +86,28 @@ std::string com_fim_de_linha(const std::string &texto)
 	return r;
 }
 
+std::string com_fim_de_linha(const configuracao &c, const std::string &texto)
+{
+	return c.windows ? com_fim_de_linha_do_windows(texto) : texto;
+}
+
 static std::string com_opcoes_de_antes(const char *variavel, const char *nossas)
 {
 	const char *antes = std::getenv(variavel);
 	return antes != nullptr ? std::string(antes) + ":" + nossas : nossas;
 }
 
-// As execucoes soltas que precisam de limpeza no fim, pelo pid do programa.
-static std::map<pid_t, rastreio> &rastreios()
+pid_t inicia(sessao *ses, const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
 {
-	static std::map<pid_t, rastreio> r;
-	return r;
-}
-
-pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro)
-{
-	const configuracao &c = atual();
-	std::string caminho = caminho_do_programa(programa);
+	const configuracao &c = ses->config;
+	std::string caminho = caminho_do_programa(c, programa);
 	std::vector<char *> args;
 	// Um relatorio de sanitizador nunca se passa pelo status do proprio programa: os
 	// status 86 e 87 vem por ultimo, e por isso valem sobre outras opcoes dadas.
 	std::string asan = com_opcoes_de_antes("ASAN_OPTIONS", "exitcode=86");
 	std::string ubsan = com_opcoes_de_antes("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
 	std::string lancador = c.lancador;
-	std::string enchimento(static_cast<size_t>(enchimento_atual()), 'x');
+	std::string enchimento(static_cast<size_t>(ses->enchimento), 'x');
 
 	if (c.isolado) {
 		pedido_isolado p;
@@ -197,7 +128,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 		p.ambiente = {opcoes, "UBSAN_OPTIONS=exitcode=87:print_stacktrace=1"};
 		if (!enchimento.empty())
 			p.ambiente.push_back("CONFERE_ENCHIMENTO=" + enchimento);
-		return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
+		return inicia_no_porteiro(&ses->isoladas, p, fd_entrada, fd_saida, fd_erro);
 	}
 	if (!lancador.empty())
 		args.push_back(lancador.data());
@@ -231,7 +162,7 @@ pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_e
 		_exit(127);
 	}
 	if (pid > 0 && c.sem_sobreviventes)
-		rastreios()[pid] = r;
+		ses->rastreios[pid] = r;
 	else if (c.sem_sobreviventes)
 		encerra_rastreio(r);
 	return pid;
@@ -260,7 +191,7 @@ static long ms_de(const struct timeval &t)
 	return static_cast<long>(t.tv_sec) * 1000 + static_cast<long>(t.tv_usec) / 1000;
 }
 
-static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
+static void colhe(sessao *ses, pid_t pid, int opcoes, execucao *e, bool *terminou)
 {
 	int estado = 0;
 	struct rusage uso = {};
@@ -271,7 +202,7 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 	e->memoria_kb = uso.ru_maxrss;
 	e->cpu_ms = ms_de(uso.ru_utime) + ms_de(uso.ru_stime);
 	fim_isolado f;
-	if (encerra_isolado(pid, estado, &f)) {
+	if (encerra_isolado(&ses->isoladas, pid, estado, &f)) {
 		e->status = f.status;
 		e->sinal = f.sinal;
 		e->sem_memoria = f.sem_memoria;
@@ -285,41 +216,41 @@ static void colhe(pid_t pid, int opcoes, execucao *e, bool *terminou)
 		e->sinal = WTERMSIG(estado);
 }
 
-void mata_os_que_sobraram(pid_t pid)
+void mata_os_que_sobraram(sessao *ses, pid_t pid)
 {
 	// Solto, o programa lidera o seu grupo, e o rastreio acha quem saiu dele; isolado, o
 	// espaco de processos e o cgroup levam todos.
-	if (!atual().isolado)
+	if (!ses->config.isolado)
 		kill(-pid, SIGKILL);
-	auto it = rastreios().find(pid);
-	if (it != rastreios().end()) {
+	auto it = ses->rastreios.find(pid);
+	if (it != ses->rastreios.end()) {
 		encerra_rastreio(it->second);
-		rastreios().erase(it);
+		ses->rastreios.erase(it);
 	}
 }
 
-void mata(pid_t pid)
+void mata(const sessao &ses, pid_t pid)
 {
-	if (!atual().isolado)
+	if (!ses.config.isolado)
 		kill(-pid, SIGKILL);
 	kill(pid, SIGKILL);
 }
 
-void espera_fim(pid_t pid, int limite_ms, execucao *e)
+void espera_fim(sessao *ses, pid_t pid, int limite_ms, execucao *e)
 {
 	long fim = agora_ms() + limite_ms;
 	bool terminou = false;
 	int pidfd = abre_pidfd(pid);
 
 	for (;;) {
-		colhe(pid, WNOHANG, e, &terminou);
+		colhe(ses, pid, WNOHANG, e, &terminou);
 		if (terminou)
 			break;
 		long resta = fim - agora_ms();
 		if (resta <= 0) {
 			e->estourou = true;
-			mata(pid);
-			colhe(pid, 0, e, &terminou);
+			mata(*ses, pid);
+			colhe(ses, pid, 0, e, &terminou);
 			break;
 		}
 		struct pollfd p = {pidfd, POLLIN, 0};
@@ -333,8 +264,9 @@ void espera_fim(pid_t pid, int limite_ms, execucao *e)
 // Inicia o programa com os tres descritores dados; devolve o pid, ou -1.
 using inicio = std::function<pid_t(int, int, int)>;
 
-// Uma execucao em curso: os tubos, o prazo e o que ja se colheu.
+// Uma execucao em curso: onde roda, os tubos, o prazo e o que ja se colheu.
 struct em_curso {
+	sessao *ses = nullptr;
 	pid_t pid = -1;
 	int pidfd = -1;
 	int entrada = -1; // a ponta de escrita do tubo da entrada
@@ -350,11 +282,12 @@ struct em_curso {
 };
 
 // Inicia a execucao; falso (com o motivo em c->e) se nao deu.
-static bool comeca(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+static bool comeca(sessao *ses, const inicio &inicia_com, int fd_entrada, int fd_escrita,
 		   const std::string &texto, int limite_ms, size_t maximo, em_curso *c)
 {
 	int saida[2];
 	int erro[2];
+	c->ses = ses;
 	c->comeco = agora_ms();
 	c->fim = c->comeco + limite_ms;
 	c->maximo = maximo;
@@ -408,7 +341,7 @@ static int guarda_do_tubo(em_curso *c, int fd, std::string *destino)
 	if (destino->size() > c->maximo) {
 		destino->resize(c->maximo);
 		c->e.transbordou = true;
-		mata(c->pid);
+		mata(*c->ses, c->pid);
 		c->fim = 0;
 	}
 	return 1;
@@ -451,7 +384,7 @@ static void um_passo(const std::vector<em_curso *> &cs)
 	std::vector<struct pollfd> fds;
 	for (em_curso *c : cs) {
 		if (!c->terminou) {
-			colhe(c->pid, WNOHANG, &c->e, &c->terminou);
+			colhe(c->ses, c->pid, WNOHANG, &c->e, &c->terminou);
 			if (c->terminou)
 				esvazia_os_tubos(c);
 		}
@@ -512,22 +445,23 @@ static void termina(em_curso *c)
 			*fd = -1;
 		}
 	if (!c->terminou)
-		espera_fim(c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1, &c->e);
-	mata_os_que_sobraram(c->pid);
+		espera_fim(c->ses, c->pid, std::max(static_cast<int>(c->fim - agora_ms()), 0) + 1,
+			   &c->e);
+	mata_os_que_sobraram(c->ses, c->pid);
 	c->e.relogio_ms = agora_ms() - c->comeco;
 	// O ASan que passou do seu hard_rss_limit_mb, ou nao achou memoria para um pedido,
 	// sai com o seu status: e falta de memoria, nao um erro de memoria do programa.
-	if (atual().com_sanitizador && c->e.status == status_do_asan)
+	if (c->ses->config.com_sanitizador && c->e.status == status_do_asan)
 		for (const char *marca : marcas_do_asan_sem_memoria)
 			if (c->e.erro.find(marca) != std::string::npos)
 				c->e.sem_memoria = true;
 }
 
-static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
+static execucao roda(sessao *ses, const inicio &inicia_com, int fd_entrada, int fd_escrita,
 		     const std::string &entrada, int limite_ms, size_t maximo)
 {
 	em_curso c;
-	if (!comeca(inicia_com, fd_entrada, fd_escrita, entrada, limite_ms, maximo, &c))
+	if (!comeca(ses, inicia_com, fd_entrada, fd_escrita, entrada, limite_ms, maximo, &c))
 		return c.e;
 	while (lendo(c))
 		um_passo({&c});
@@ -535,10 +469,10 @@ static execucao roda(const inicio &inicia_com, int fd_entrada, int fd_escrita,
 	return c.e;
 }
 
-static inicio do_programa(const std::string &programa)
+static inicio do_programa(sessao *ses, const std::string &programa)
 {
-	return [programa](int entrada, int saida, int erro) {
-		return inicia(programa, entrada, saida, erro);
+	return [ses, programa](int entrada, int saida, int erro) {
+		return inicia(ses, programa, entrada, saida, erro);
 	};
 }
 
@@ -557,12 +491,12 @@ static bool wine_falhou(const execucao &e)
 
 // Roda uma vez, se o orcamento deixa; sob o wine, de novo enquanto for o wine que falhou.
 template <typename uma_vez>
-static execucao com_tentativas(const std::string &programa, uma_vez roda_uma)
+static execucao com_tentativas(sessao *ses, const std::string &programa, uma_vez roda_uma)
 {
-	bool wine = programas_windows();
+	bool wine = ses->config.windows;
 	execucao e;
 
-	if (orcamento_esgotado(programa)) {
+	if (orcamento_esgotado(*ses, programa)) {
 		e.orcamento_esgotado = true;
 		return e;
 	}
@@ -571,34 +505,37 @@ static execucao com_tentativas(const std::string &programa, uma_vez roda_uma)
 		if (!wine || !wine_falhou(e))
 			break;
 	}
-	desconta(programa, e);
+	desconta(ses, programa, e);
 	return e;
 }
 
-execucao executa(const std::string &programa, const std::string &entrada, int limite_ms)
+execucao executa(sessao *ses, const std::string &programa, const std::string &entrada,
+		 int limite_ms)
 {
-	int limite = limite_ms > 0 ? limite_ms : atual().limite_ms;
-	if (programas_windows())
+	const configuracao &c = ses->config;
+	int limite = limite_ms > 0 ? limite_ms : c.limite_ms;
+	if (c.windows)
 		limite = std::min(limite, limite_wine_ms);
-	return com_tentativas(programa, [&]() {
+	return com_tentativas(ses, programa, [&]() {
 		int tubo[2];
 		if (pipe2(tubo, O_CLOEXEC) != 0)
 			return execucao();
-		return roda(do_programa(programa), tubo[0], tubo[1], entrada, limite,
-			    atual().maximo_saida);
+		return roda(ses, do_programa(ses, programa), tubo[0], tubo[1], entrada, limite,
+			    c.maximo_saida);
 	});
 }
 
-std::vector<execucao> executa_juntas(const std::string &programa,
+std::vector<execucao> executa_juntas(sessao *ses, const std::string &programa,
 				     const std::vector<std::string> &entradas, size_t juntas)
 {
+	const configuracao &c = ses->config;
 	std::vector<execucao> r(entradas.size());
 	// Sob o wine, cada uma com as suas tentativas; soltas e sem cgroup, o fim de uma mataria
 	// a outra.
-	bool separaveis = atual().isolado || !atual().sem_sobreviventes || rastreio_por_cgroup();
-	if (programas_windows() || juntas <= 1 || !separaveis) {
+	bool separaveis = c.isolado || !c.sem_sobreviventes || rastreio_por_cgroup();
+	if (c.windows || juntas <= 1 || !separaveis) {
 		for (size_t k = 0; k < entradas.size(); k++)
-			r[k] = executa(programa, entradas[k]);
+			r[k] = executa(ses, programa, entradas[k]);
 		return r;
 	}
 	std::vector<em_curso> cs(entradas.size());
@@ -608,11 +545,11 @@ std::vector<execucao> executa_juntas(const std::string &programa,
 		while (proxima < entradas.size() && rodando.size() < juntas) {
 			size_t k = proxima++;
 			int tubo[2];
-			if (orcamento_esgotado(programa)) {
+			if (orcamento_esgotado(*ses, programa)) {
 				r[k].orcamento_esgotado = true;
 			} else if (pipe2(tubo, O_CLOEXEC) != 0 ||
-				   !comeca(do_programa(programa), tubo[0], tubo[1], entradas[k],
-					   atual().limite_ms, atual().maximo_saida, &cs[k])) {
+				   !comeca(ses, do_programa(ses, programa), tubo[0], tubo[1],
+					   entradas[k], c.limite_ms, c.maximo_saida, &cs[k])) {
 				r[k] = cs[k].e;
 			} else {
 				rodando.push_back(k);
@@ -624,25 +561,26 @@ std::vector<execucao> executa_juntas(const std::string &programa,
 		if (!ativas.empty())
 			um_passo(ativas);
 		for (size_t i = 0; i < rodando.size();) {
-			em_curso &c = cs[rodando[i]];
-			if (lendo(c)) {
+			em_curso &em = cs[rodando[i]];
+			if (lendo(em)) {
 				i++;
 				continue;
 			}
-			termina(&c);
-			desconta(programa, c.e);
-			r[rodando[i]] = c.e;
+			termina(&em);
+			desconta(ses, programa, em.e);
+			r[rodando[i]] = em.e;
 			rodando.erase(rodando.begin() + static_cast<long>(i));
 		}
 	}
 	return r;
 }
 
-execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms)
+execucao executa_de(sessao *ses, const std::string &programa, int fd_entrada, int limite_ms)
 {
-	return com_tentativas(programa, [&]() {
-		return roda(do_programa(programa), fd_entrada, -1, std::string(),
-			    limite_ms > 0 ? limite_ms : atual().limite_ms, atual().maximo_saida);
+	const configuracao &c = ses->config;
+	return com_tentativas(ses, programa, [&]() {
+		return roda(ses, do_programa(ses, programa), fd_entrada, -1, std::string(),
+			    limite_ms > 0 ? limite_ms : c.limite_ms, c.maximo_saida);
 	});
 }
 
@@ -651,17 +589,18 @@ void colhe_tubo(int fd, std::string *texto)
 	le_ate_o_fim(fd, texto, saida_sem_limite);
 }
 
-execucao executa_com_saida(const std::string &programa, int fd_saida)
+execucao executa_com_saida(sessao *ses, const std::string &programa, int fd_saida)
 {
-	int limite = programas_windows() ? limite_wine_ms : atual().limite_ms;
-	return com_tentativas(programa, [&]() {
+	const configuracao &c = ses->config;
+	int limite = c.windows ? limite_wine_ms : c.limite_ms;
+	return com_tentativas(ses, programa, [&]() {
 		execucao e;
 		long comeco = agora_ms();
 		int nada = open("/dev/null", O_RDONLY | O_CLOEXEC);
 		int erro[2];
 		if (nada == -1 || pipe2(erro, O_CLOEXEC) != 0)
 			return e;
-		pid_t pid = inicia(programa, nada, fd_saida, erro[1]);
+		pid_t pid = inicia(ses, programa, nada, fd_saida, erro[1]);
 		close(nada);
 		close(erro[1]);
 		if (pid == -1) {
@@ -669,9 +608,9 @@ execucao executa_com_saida(const std::string &programa, int fd_saida)
 			e.violacao = "nao deu para iniciar o programa";
 			return e;
 		}
-		espera_fim(pid, limite, &e);
-		mata_os_que_sobraram(pid);
-		le_ate_o_fim(erro[0], &e.erro, atual().maximo_saida);
+		espera_fim(ses, pid, limite, &e);
+		mata_os_que_sobraram(ses, pid);
+		le_ate_o_fim(erro[0], &e.erro, c.maximo_saida);
 		e.relogio_ms = agora_ms() - comeco;
 		return e;
 	});
@@ -682,12 +621,15 @@ execucao executa_isolado(const pedido_isolado &p, const std::string &entrada, si
 	int tubo[2];
 	if (pipe2(tubo, O_CLOEXEC) != 0)
 		return execucao();
-	// Sem cgroup, quem reserva memoria virtual demais para o RLIMIT_AS (o valgrind, como o
-	// ASan) roda num porteiro, que vigia de fora a memoria residente da execucao.
-	inicio isolado = [&p](int fd_entrada, int fd_saida, int fd_erro) {
+	// O pedido roda so, fora de qualquer conferencia: o espaco de processos e o cgroup levam
+	// os que ele deixar. Sem cgroup, quem reserva memoria virtual demais para o RLIMIT_AS (o
+	// valgrind, como o ASan) roda num porteiro, que vigia de fora a memoria residente.
+	sessao so;
+	so.config.isolado = true;
+	inicio isolado = [&p, &so](int fd_entrada, int fd_saida, int fd_erro) {
 		if (p.com_sanitizador && !memoria_contada_num_cgroup())
-			return inicia_no_porteiro(p, fd_entrada, fd_saida, fd_erro);
-		return inicia_isolado(p, fd_entrada, fd_saida, fd_erro);
+			return inicia_no_porteiro(&so.isoladas, p, fd_entrada, fd_saida, fd_erro);
+		return inicia_isolado(&so.isoladas, p, fd_entrada, fd_saida, fd_erro);
 	};
-	return roda(isolado, tubo[0], tubo[1], entrada, p.limites.relogio_ms, maximo);
+	return roda(&so, isolado, tubo[0], tubo[1], entrada, p.limites.relogio_ms, maximo);
 }

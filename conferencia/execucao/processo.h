@@ -3,6 +3,7 @@
 #define PROCESSO_H
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,74 +59,81 @@ struct configuracao {
 	long orcamento_pasta_ms = 0;
 };
 
-// A configuracao desta construcao, e a que vale agora. Trocar a configuracao zera os
-// orcamentos.
+// O que cada programa, e a pasta toda, ja gastou: o orcamento e do programa, em todas as
+// suas construcoes.
+struct gastos {
+	std::map<std::string, long> por_programa;
+	long da_pasta = 0;
+};
+
+// Tudo o que as execucoes de uma conferencia usam e mudam, passado a quem roda um programa:
+// a configuracao, o que se gastou, a copia da pasta do aluno, o enchimento da pilha e as
+// execucoes em curso, soltas ou isoladas, que pedem limpeza no fim. Outra construcao do
+// mesmo programa troca so a configuracao; o gasto continua.
+struct sessao {
+	configuracao config;
+	gastos gasto;
+	std::string copia_do_aluno; // a copia que o isolamento le, apagada por quem a fez
+	// Bytes a mais no ambiente de cada programa, para a pilha dele comecar noutro lugar.
+	int enchimento = 0;
+	std::map<pid_t, rastreio> rastreios; // pelo pid do programa
+	execucoes_isoladas isoladas;
+};
+
+// A configuracao desta construcao: os seis programas da suite.
 configuracao configuracao_da_suite();
-const configuracao &configuracao_atual();
-void usa_configuracao(const configuracao &c);
 
-// Passa a rodar outra construcao do mesmo programa (com sanitizador, com as variaveis
-// postas a zero): so a pasta, o arquivo e o sanitizador mudam, e o que o programa e a pasta
-// ja gastaram continua contando, porque o orcamento e do programa, nao da construcao.
-void usa_construcao(const std::string &pasta, const std::string &arquivo, bool com_sanitizador);
-
-// Passa a usar a configuracao, cuja pasta e a de um aluno; isolada, os programas rodam de
-// uma copia que o isolamento le. Vazio se deu certo; senao, o motivo.
-std::string usa_pasta_do_aluno(configuracao c);
+// Passa a usar a configuracao, cuja pasta e a de um aluno, com o gasto zerado; isolada, os
+// programas rodam de uma copia que o isolamento le. Vazio se deu certo; senao, o motivo.
+std::string usa_pasta_do_aluno(sessao *ses, configuracao c);
 
 // Apaga a copia da pasta do aluno, se houver.
-void larga_pasta_do_aluno();
-
-// Bytes a mais no ambiente de cada programa, para a pilha dele comecar noutro lugar; nao
-// mexe nos orcamentos.
-void usa_enchimento(int bytes);
+void larga_pasta_do_aluno(sessao *ses);
 
 // Caminho do executavel do programa, na pasta configurada.
-std::string caminho_do_programa(const std::string &programa);
+std::string caminho_do_programa(const configuracao &c, const std::string &programa);
 
 // Relogio monotono em milissegundos, para os limites de espera.
 long agora_ms();
 
-// Verdadeiro quando os programas sao .exe rodados sob o wine.
-bool programas_windows();
-
-// Verdadeiro quando os programas usam a libc++ do LLVM em vez da libstdc++.
-bool programas_libcxx();
+// Troca cada \n pelo \r\n do Windows.
+std::string com_fim_de_linha_do_windows(const std::string &texto);
 
 // Troca cada \n pelo fim de linha da plataforma dos programas.
-std::string com_fim_de_linha(const std::string &texto);
+std::string com_fim_de_linha(const configuracao &c, const std::string &texto);
 
 // Inicia o programa com os descritores dados; -1 deixa o descritor fechado no filho.
 // Devolve o pid do proprio programa, ou -1.
-pid_t inicia(const std::string &programa, int fd_entrada, int fd_saida, int fd_erro);
+pid_t inicia(sessao *ses, const std::string &programa, int fd_entrada, int fd_saida, int fd_erro);
 
 // Mata o programa e os processos que ele criou.
-void mata(pid_t pid);
+void mata(const sessao &ses, pid_t pid);
 
 // Depois do fim do programa, mata os filhos que ele deixou: isolado, nao sobra nenhum.
-void mata_os_que_sobraram(pid_t pid);
+void mata_os_que_sobraram(sessao *ses, pid_t pid);
 
 // Espera o fim do processo, matando-o se passar do limite.
-void espera_fim(pid_t pid, int limite_ms, execucao *e);
+void espera_fim(sessao *ses, pid_t pid, int limite_ms, execucao *e);
 
 // Roda o programa com a entrada dada por um tubo e colhe saida, erro e status. Um limite
 // 0 e o da configuracao.
-execucao executa(const std::string &programa, const std::string &entrada, int limite_ms = 0);
+execucao executa(sessao *ses, const std::string &programa, const std::string &entrada,
+		 int limite_ms = 0);
 
 // Roda o programa uma vez para cada entrada, ate "juntas" ao mesmo tempo; as execucoes
 // voltam na ordem das entradas, como se tivessem rodado uma depois da outra.
-std::vector<execucao> executa_juntas(const std::string &programa,
+std::vector<execucao> executa_juntas(sessao *ses, const std::string &programa,
 				     const std::vector<std::string> &entradas, size_t juntas);
 
 // Idem, com a entrada vinda de um descritor ja aberto (arquivo, pasta, fechado).
-execucao executa_de(const std::string &programa, int fd_entrada, int limite_ms = 0);
+execucao executa_de(sessao *ses, const std::string &programa, int fd_entrada, int limite_ms = 0);
 
 // Le o tubo ate o fim, juntando tudo ao texto, e o fecha.
 void colhe_tubo(int fd, std::string *texto);
 
 // Roda com a entrada vazia e a saida padrao no descritor dado (-1: fechada); colhe erro e
 // status.
-execucao executa_com_saida(const std::string &programa, int fd_saida);
+execucao executa_com_saida(sessao *ses, const std::string &programa, int fd_saida);
 
 // Roda um pedido isolado qualquer (o compilador sobre o fonte de um aluno, por exemplo)
 // com a entrada dada, no limite de relogio do pedido, guardando ate "maximo" bytes da
@@ -133,9 +141,9 @@ execucao executa_com_saida(const std::string &programa, int fd_saida);
 execucao executa_isolado(const pedido_isolado &p, const std::string &entrada, size_t maximo);
 
 // O programa, ou a pasta, ja gastou o seu orcamento de tempo?
-bool orcamento_esgotado(const std::string &programa);
+bool orcamento_esgotado(const sessao &ses, const std::string &programa);
 
 // Desconta a execucao do orcamento do programa e da pasta.
-void desconta(const std::string &programa, const execucao &e);
+void desconta(sessao *ses, const std::string &programa, const execucao &e);
 
 #endif

@@ -25,7 +25,7 @@ std::string fora_do_vpl(const std::string &programa, const caso &c)
 	// O VPL poe um fim de linha na entrada que nao o tem.
 	if (c.entrada.empty() || c.entrada.back() != '\n')
 		return "a entrada nao termina num fim de linha";
-	if (precisa_do_fim(programa, c.entrada))
+	if (precisa_do_fim(configuracao_da_suite(), programa, c.entrada))
 		return "o programa so termina com o fim da entrada, que o VPL nunca manda";
 	molde m = regra_do_caso(c);
 	if (tem_escolha(m) && em_regex_posix(m).empty())

@@ -136,6 +136,8 @@ static void acha_v2(bases_de_grupo *b)
 	b->v2_limita = tem_controladores(proprio);
 }
 
+// Onde ficam os cgroups e um fato do processo: achado uma vez, porque achar o v2 delegado
+// ja poe o confere na sua folha, e um filho herda o que o pai achou.
 static const bases_de_grupo &bases()
 {
 	static bool achou = false;
@@ -176,6 +178,8 @@ std::vector<std::string> pastas_do_grupo(const grupo_de_controle &g)
 	return r;
 }
 
+// O contador so faz nomes que nao se repetem: junto do pid, nem outro processo, nem um filho
+// (de outro pid), repete um deles. Nenhum resultado depende do seu valor.
 static std::string nome_de_grupo_novo()
 {
 	static unsigned sequencia = 0;
@@ -190,7 +194,7 @@ static bool cria_pasta(const std::string &base, const std::string &nome, std::st
 	return true;
 }
 
-// Sem swap na maquina, nao ha limite de swap a escrever.
+// Sem swap na maquina, nao ha limite de swap a escrever; a maquina e vista uma vez.
 static bool ha_swap()
 {
 	static bool ha = le_arquivo_pequeno("/proc/swaps").find('\n') !=

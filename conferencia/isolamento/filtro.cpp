@@ -104,6 +104,7 @@ static const unsigned long espacos_novos[] = {CLONE_NEWNS,    CLONE_NEWUSER, CLO
 					      CLONE_NEWNET,   CLONE_NEWIPC,  CLONE_NEWUTS,
 					      CLONE_NEWCGROUP};
 
+// O filtro em BPF, feito uma vez por processo; vazio sem a libseccomp.
 const std::string &filtro_seccomp()
 {
 	static std::string bpf = []() {

@@ -45,23 +45,6 @@ enum descritor_do_bwrap {
 };
 constexpr int descritores_do_bwrap = 11;
 
-// Os cgroups de uma execucao.
-struct grupo_de_controle {
-	std::string v2;
-	std::string memoria;
-	std::string pids;
-	bool limita_memoria = false;
-	bool limita_tarefas = false;
-};
-
-// ---- execucoes isoladas ----
-struct registro {
-	grupo_de_controle g;
-	std::string ponto; // onde o rascunho foi montado, fora
-	int estado = -1;   // o --json-status-fd do bwrap
-	std::string aviso; // o que deu errado antes do bwrap
-};
-
 std::string caminho_do_bwrap();
 
 // Quem confere e root: o isolamento roda como nobody.
@@ -96,6 +79,6 @@ std::vector<std::string> pastas_do_grupo(const grupo_de_controle &g);
 pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, registro *r);
 
 // Encerra a execucao pedida a um porteiro; falso se o pid nao e de uma delas.
-bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f);
+bool encerra_no_porteiro(execucoes_isoladas *em, pid_t pid, int estado, fim_isolado *f);
 
 #endif

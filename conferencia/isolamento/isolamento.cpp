@@ -141,6 +141,7 @@ std::string pasta_de_trabalho_de_fora()
 	return p.caminho;
 }
 
+// O bwrap do PATH, achado uma vez por processo.
 std::string caminho_do_bwrap()
 {
 	static std::string achado = []() {
@@ -155,14 +156,6 @@ std::string caminho_do_bwrap()
 		return std::string();
 	}();
 	return achado;
-}
-
-// O filtro em BPF, feito uma vez por processo; vazio sem a libseccomp.
-
-static std::map<pid_t, registro> &registros()
-{
-	static std::map<pid_t, registro> r;
-	return r;
 }
 
 // Tudo pronto antes do fork: o filho so faz chamadas de sistema.
@@ -398,6 +391,7 @@ static std::vector<std::string> argumentos_do_bwrap(const pedido_isolado &p, boo
 // usuario; o do usuario ja e outro em cada espaco de nomes de usuario.
 static bool larga_o_chaveiro()
 {
+	// Uma troca por processo: os filhos ja nascem no chaveiro novo.
 	static bool largou = false;
 	largou = largou || syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) >= 0;
 	return largou;
@@ -499,25 +493,26 @@ pid_t sobe_o_bwrap(const pedido_isolado &p, const int fds[3], int controle, regi
 	return pid;
 }
 
-pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
+pid_t inicia_isolado(execucoes_isoladas *em, const pedido_isolado &p, int fd_entrada, int fd_saida,
+		     int fd_erro)
 {
 	int fds[3] = {fd_entrada, fd_saida, fd_erro};
 	registro reg;
 	pid_t pid = sobe_o_bwrap(p, fds, -1, &reg);
 	if (pid > 0)
-		registros()[pid] = reg;
+		em->do_bwrap[pid] = reg;
 	return pid;
 }
 
-bool encerra_isolado(pid_t pid, int estado, fim_isolado *f)
+bool encerra_isolado(execucoes_isoladas *em, pid_t pid, int estado, fim_isolado *f)
 {
-	if (encerra_no_porteiro(pid, estado, f))
+	if (encerra_no_porteiro(em, pid, estado, f))
 		return true;
-	auto it = registros().find(pid);
-	if (it == registros().end())
+	auto it = em->do_bwrap.find(pid);
+	if (it == em->do_bwrap.end())
 		return false;
 	registro reg = it->second;
-	registros().erase(it);
+	em->do_bwrap.erase(it);
 
 	const grupo_de_controle &g = reg.g;
 	f->cpu_ms = cpu_do_grupo(g);

@@ -6,6 +6,7 @@
 #define ISOLAMENTO_H
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,38 @@ struct fim_isolado {
 	std::string violacao;     // o que deu errado ao isolar, se deu
 };
 
+// Os cgroups de uma execucao.
+struct grupo_de_controle {
+	std::string v2;
+	std::string memoria;
+	std::string pids;
+	bool limita_memoria = false;
+	bool limita_tarefas = false;
+};
+
+// O que encerra uma execucao do bwrap.
+struct registro {
+	grupo_de_controle g;
+	std::string ponto; // onde o rascunho foi montado, fora
+	int estado = -1;   // o --json-status-fd do bwrap
+	std::string aviso; // o que deu errado antes do bwrap
+};
+
+// Uma execucao entregue a um porteiro: quem a representa e um processo nosso, que manda o
+// pedido, espera a resposta e a deixa no relato.
+struct no_porteiro {
+	size_t porteiro; // o lugar dele entre os porteiros de pe
+	int relato;
+	long mortes_antes; // as mortes por falta de memoria no cgroup, antes desta execucao
+};
+
+// As execucoes isoladas em curso de quem as iniciou, pelo pid a esperar: o que encerra cada
+// uma. Quem inicia a guarda e a passa a quem encerra.
+struct execucoes_isoladas {
+	std::map<pid_t, registro> do_bwrap;
+	std::map<pid_t, no_porteiro> nos_porteiros;
+};
+
 // Vazio se esta maquina isola; senao, em uma linha, o que falta.
 std::string falta_para_isolar();
 
@@ -71,25 +104,27 @@ bool memoria_contada_num_cgroup();
 // Inicia o pedido isolado, com os descritores dados (-1: fechado). Devolve o pid a esperar
 // (o do bwrap, que sai com o status do programa), ou -1. Na primeira vez, quem chama passa
 // a um chaveiro de sessao novo e vazio: o de antes nao chega a nenhuma execucao.
-pid_t inicia_isolado(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro);
+pid_t inicia_isolado(execucoes_isoladas *em, const pedido_isolado &p, int fd_entrada, int fd_saida,
+		     int fd_erro);
 
 // Inicia o pedido num porteiro: um isolamento que fica de pe para as execucoes seguintes do
 // mesmo pedido (a mesma pasta, o mesmo sanitizador, os mesmos limites), uma de cada vez em
 // cada porteiro. Devolve o pid a esperar (o de um processo nosso que representa a
 // execucao), ou -1. Um programa de um aluno roda sempre assim: o bwrap monta a raiz uma vez
 // por programa conferido.
-pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro);
+pid_t inicia_no_porteiro(execucoes_isoladas *em, const pedido_isolado &p, int fd_entrada,
+			 int fd_saida, int fd_erro);
 
 // O pid de fora do processo que de fato roda o programa de uma execucao: o proprio pid, ou,
 // num porteiro, o do programa la dentro.
-pid_t processo_do_programa(pid_t pid);
+pid_t processo_do_programa(const execucoes_isoladas &em, pid_t pid);
 
 // Derruba os porteiros deste processo; e chamado tambem na saida normal do processo.
 void larga_os_porteiros();
 
 // Depois do wait do pid: mata o que sobrou, mede a execucao e apaga o que ela usou.
 // Falso se o pid nao e de uma execucao isolada.
-bool encerra_isolado(pid_t pid, int estado, fim_isolado *f);
+bool encerra_isolado(execucoes_isoladas *em, pid_t pid, int estado, fim_isolado *f);
 
 // Copia a pasta de um aluno para uma pasta nova que o isolamento le, com tamanho e
 // numero de arquivos limitados, so arquivos comuns e pastas, sem seguir links

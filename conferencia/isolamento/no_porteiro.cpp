@@ -50,24 +50,11 @@ struct porteiro {
 	bool parou = false; // morreu no meio de uma execucao: o proximo pedido sobe outro
 };
 
+// Os porteiros de pe deste processo: o atexit que os derruba so os acha aqui.
 static std::vector<porteiro> &porteiros()
 {
 	static std::vector<porteiro> p;
 	return p;
-}
-
-// Uma execucao entregue a um porteiro: quem a representa e um processo nosso, que manda o
-// pedido, espera a resposta e a deixa no relato.
-struct no_porteiro {
-	size_t porteiro;
-	int relato;
-	long mortes_antes; // as mortes por falta de memoria no cgroup, antes desta execucao
-};
-
-static std::map<pid_t, no_porteiro> &execucoes_no_porteiro()
-{
-	static std::map<pid_t, no_porteiro> r;
-	return r;
 }
 
 // Quanto esperar o porteiro subir: o bwrap monta a raiz e o executa.
@@ -192,7 +179,8 @@ static bool sobe_porteiro(const pedido_isolado &p, porteiro *novo)
 // guardam pelo numero, ficam.
 static porteiro *porteiro_para(const pedido_isolado &p)
 {
-	// A lista existe antes do registro: o atexit roda antes que ela se desfaca.
+	// A lista existe antes do registro: o atexit roda antes que ela se desfaca. Ele se
+	// registra uma vez por processo.
 	std::vector<porteiro> &ps = porteiros();
 	static bool registrado = false;
 	if (!registrado)
@@ -303,7 +291,8 @@ static std::string pedido_ao_porteiro(const pedido_isolado &p, uint32_t fechados
 	_exit(0);
 }
 
-pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, int fd_erro)
+pid_t inicia_no_porteiro(execucoes_isoladas *em, const pedido_isolado &p, int fd_entrada,
+			 int fd_saida, int fd_erro)
 {
 	if (p.argumentos.empty()) {
 		errno = ENOENT;
@@ -336,18 +325,17 @@ pid_t inicia_no_porteiro(const pedido_isolado &p, int fd_entrada, int fd_saida, 
 		return -1;
 	}
 	o->ocupado = true;
-	execucoes_no_porteiro()[pid] = {static_cast<size_t>(o - porteiros().data()), relato[0],
-					mortes};
+	em->nos_porteiros[pid] = {static_cast<size_t>(o - porteiros().data()), relato[0], mortes};
 	return pid;
 }
 
-bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f)
+bool encerra_no_porteiro(execucoes_isoladas *em, pid_t pid, int estado, fim_isolado *f)
 {
-	auto it = execucoes_no_porteiro().find(pid);
-	if (it == execucoes_no_porteiro().end())
+	auto it = em->nos_porteiros.find(pid);
+	if (it == em->nos_porteiros.end())
 		return false;
 	no_porteiro n = it->second;
-	execucoes_no_porteiro().erase(it);
+	em->nos_porteiros.erase(it);
 	porteiro &o = porteiros()[n.porteiro];
 	o.ocupado = false;
 	resposta_do_porteiro r;
@@ -383,10 +371,10 @@ bool encerra_no_porteiro(pid_t pid, int estado, fim_isolado *f)
 	return true;
 }
 
-pid_t processo_do_programa(pid_t pid)
+pid_t processo_do_programa(const execucoes_isoladas &em, pid_t pid)
 {
-	auto it = execucoes_no_porteiro().find(pid);
-	if (it == execucoes_no_porteiro().end())
+	auto it = em.nos_porteiros.find(pid);
+	if (it == em.nos_porteiros.end())
 		return pid;
 	pid_t dentro = porteiros()[it->second.porteiro].dentro;
 	std::string p = std::to_string(dentro);
@@ -411,7 +399,8 @@ std::string falta_para_isolar()
 	pedido_isolado p;
 	p.argumentos = {"/bin/true"};
 	p.com_sanitizador = memoria_contada_num_cgroup();
-	pid_t pid = inicia_isolado(p, nada, nada, erro[1]);
+	execucoes_isoladas prova;
+	pid_t pid = inicia_isolado(&prova, p, nada, nada, erro[1]);
 	close(nada);
 	close(erro[1]);
 	if (pid == -1) {
@@ -423,7 +412,7 @@ std::string falta_para_isolar()
 	int estado = 0;
 	waitpid(pid, &estado, 0);
 	fim_isolado f;
-	encerra_isolado(pid, estado, &f);
+	encerra_isolado(&prova, pid, estado, &f);
 	if (!texto.empty() && texto.back() == '\n')
 		texto.pop_back();
 	if (!f.violacao.empty())

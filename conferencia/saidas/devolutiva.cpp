@@ -336,7 +336,8 @@ static std::string mensagem_no_erro(const resultado_programa &p, std::string *no
 		for (const caso &c : casos_de(p.programa)) {
 			if (rc.nome != c.nome)
 				continue;
-			std::string esperada = saida_esperada(c);
+			// Os programas dos alunos rodam na plataforma desta construcao.
+			std::string esperada = saida_esperada(configuracao_da_suite(), c);
 			const std::string &obtida = rc.vista.saida.bytes;
 			size_t k = 0;
 			while (k < esperada.size() && k < obtida.size() && esperada[k] == obtida[k])
