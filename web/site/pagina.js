@@ -85,8 +85,12 @@ function elemento(id) {
 	return document.getElementById(id);
 }
 
-// A largura de um caracter na tela, a mesma do xterm (o seu servico de Unicode, que a API
-// publica ainda nao mostra): 0 para um acento que se combina, 2 para um ideograma.
+// A largura de um caracter na tela, a mesma do xterm: 0 para um acento que se combina, 2
+// para um ideograma. Vem do seu servico de Unicode, que e interno: a API publica
+// (terminal.unicode) so registra versoes e escolhe a ativa, sem dar a largura, e o addon
+// unicode11 so exporta o addon, nao a sua tabela. Uma tabela da pagina poderia discordar da
+// do xterm, e o cursor voltaria ao lugar errado; os testes do Backspace sobre caracteres
+// largos e acentos pegam uma versao do xterm que mude isto.
 function largura(codigo) {
 	const unicode = terminal._core && terminal._core.unicodeService;
 	return unicode ? unicode.wcwidth(codigo) : 1;
@@ -160,6 +164,8 @@ function nova_sessao() {
 			return n;
 		},
 		rolou: () => terminal.buffer.active.baseY > 0,
+		// O texto que "Copiar a sessao" copia.
+		texto: () => texto_da_sessao(),
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
