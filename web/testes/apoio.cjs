@@ -153,7 +153,7 @@ function compoe_na_pagina(texto, confirma) {
 	}
 	const composicao = (tipo) => area.dispatchEvent(new CompositionEvent(tipo,
 		{bubbles: true, cancelable: tipo === 'compositionstart', data: texto}));
-	let inicio = em_curso ? em_curso.inicio : area.value.length;
+	const inicio = em_curso ? em_curso.inicio : area.value.length;
 	if (!em_curso) {
 		area.dispatchEvent(new CompositionEvent('compositionstart', {bubbles: true, cancelable: true, data: ''}));
 		window.composicao_do_teste = {inicio: inicio};
