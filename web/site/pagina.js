@@ -85,8 +85,12 @@ function elemento(id) {
 	return document.getElementById(id);
 }
 
-// A largura de um caracter na tela, a mesma do xterm (o seu servico de Unicode, que a API
-// publica ainda nao mostra): 0 para um acento que se combina, 2 para um ideograma.
+// A largura de um caracter na tela, a mesma do xterm: 0 para um acento que se combina, 2
+// para um ideograma. Vem do seu servico de Unicode, que e interno: a API publica
+// (terminal.unicode) so registra versoes e escolhe a ativa, sem dar a largura, e o addon
+// unicode11 so exporta o addon, nao a sua tabela. Uma tabela da pagina poderia discordar da
+// do xterm, e o cursor voltaria ao lugar errado; os testes do Backspace sobre caracteres
+// largos e acentos pegam uma versao do xterm que mude isto.
 function largura(codigo) {
 	const unicode = terminal._core && terminal._core.unicodeService;
 	return unicode ? unicode.wcwidth(codigo) : 1;
@@ -160,6 +164,8 @@ function nova_sessao() {
 			return n;
 		},
 		rolou: () => terminal.buffer.active.baseY > 0,
+		// O texto que "Copiar a sessao" copia.
+		texto: () => texto_da_sessao(),
 		tela: function () {
 			const b = terminal.buffer.active;
 			const linhas = [];
@@ -604,10 +610,14 @@ function a_tecla_ja_mandou(tecla_apertada, e) {
 // proprio xterm manda, num setTimeout depois do seu fim, com tudo o que o textarea ganhou
 // desde o seu comeco: o que chega sem tecla antes disso fica no textarea e vai junto, na
 // ordem. Se o xterm nao mandou nada (uma composicao vazia), a pagina manda o que ficou.
+// O que chega sem beforeinput (o execCommand do Firefox, de ferramentas de ditado e
+// extensoes, da so o input, que nao se cancela) e lido no input, e o texto fica no textarea,
+// como o de uma composicao.
 function liga_entrada_sem_tecla(caixa) {
 	let tecla_apertada = null;
 	let compondo = false;
 	let deixados = null; // com uma composicao por mandar, o que ficou no textarea desde o fim dela
+	let previo = false; // o input que vem e o de um beforeinput ja visto
 	// Na captura da caixa, antes dos ouvintes do proprio xterm no seu textarea.
 	caixa.addEventListener('keydown', (e) => { tecla_apertada = e.key; }, true);
 	caixa.addEventListener('keyup', () => { tecla_apertada = null; }, true);
@@ -629,23 +639,40 @@ function liga_entrada_sem_tecla(caixa) {
 	// O xterm mandou: leu o textarea, com o que ficou nele.
 	terminal.onData(() => { deixados = null; });
 	const textos = {insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f'};
-	caixa.addEventListener('beforeinput', function (e) {
+	// O que um evento de entrada poe na linha, ou null se nao e com a pagina.
+	const texto_do = function (e) {
+		if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText')
+			return e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
+		return e.inputType in textos ? textos[e.inputType] : null;
+	};
+	const le = function (e, cancela) {
 		const apertada = tecla_apertada;
 		tecla_apertada = null;
-		let texto = null;
-		if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText')
-			texto = e.data !== null ? e.data : (e.dataTransfer ? e.dataTransfer.getData('text/plain') : null);
-		else if (e.inputType in textos)
-			texto = textos[e.inputType];
-		if (texto === null || !e.cancelable || a_tecla_ja_mandou(apertada, e))
+		const texto = texto_do(e);
+		if (texto === null || a_tecla_ja_mandou(apertada, e))
 			return;
 		if (texto !== '\x7f' && (compondo || deixados !== null)) {
 			if (deixados !== null)
 				deixados.push(texto);
 			return;
 		}
-		e.preventDefault();
+		cancela();
 		tecla(texto);
+	};
+	caixa.addEventListener('beforeinput', function (e) {
+		if (!e.cancelable)
+			return; // o input que vem le
+		le(e, () => e.preventDefault());
+		// O input vem logo, no mesmo evento do navegador, se o beforeinput nao foi cancelado.
+		previo = !e.defaultPrevented;
+		setTimeout(() => { previo = false; }, 0);
+	}, true);
+	caixa.addEventListener('input', function (e) {
+		if (previo) {
+			previo = false;
+			return;
+		}
+		le(e, () => {});
 	}, true);
 }
 

@@ -7,7 +7,7 @@
 
 const path = require('path');
 
-const {abre_programa, espera, esta_execucao, fim_da, sessao, confere, grupo, grupo_do_chromium,
+const {no_firefox, abre_programa, espera, esta_execucao, fim_da, sessao, confere, grupo,
 	roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
@@ -31,9 +31,13 @@ async function violacoes(pagina) {
 
 // O anel de foco de cada parada do Tab, do comeco da pagina ate depois do codigo: visivel,
 // com pelo menos 2 px e 3:1 de contraste com o branco da pagina. O do terminal fica na caixa.
+// Depois da ultima parada o Tab sai da pagina: no Chromium para o corpo, no Firefox para a
+// barra do proprio navegador, e ali a pagina perde o foco e nenhum anel aparece; a conta
+// para ai. A janela vem para a frente antes, com o foco na pagina.
 async function aneis_de_foco(pagina) {
 	const aneis = [];
-	for (let i = 0; i < 30; i++) {
+	await pagina.bringToFront();
+	for (let i = 0; i < 30 && (aneis.length === 0 || aneis[aneis.length - 1].nome !== 'fora da pagina'); i++) {
 		await pagina.keyboard.press('Tab');
 		aneis.push(await pagina.evaluate(function () {
 			const luz = function (cor) {
@@ -44,7 +48,7 @@ async function aneis_de_foco(pagina) {
 				return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 			};
 			let alvo = document.activeElement;
-			if (alvo === document.body)
+			if (alvo === document.body || !document.hasFocus())
 				return {nome: 'fora da pagina', ok: true};
 			const nome = alvo.id || alvo.textContent.trim().slice(0, 20) || alvo.tagName;
 			if (alvo.closest('#terminal'))
@@ -58,9 +62,40 @@ async function aneis_de_foco(pagina) {
 	return aneis.filter((a) => !a.ok).map((a) => a.nome).join(', ');
 }
 
+// No Firefox, cujo BiDi nao mostra a arvore de acessibilidade, o texto sai do que a forma no
+// DOM: fora dela o que tem aria-hidden ou nao aparece; dentro, os textos, e o conteudo que o
+// CSS gera, com o seu texto alternativo (o que vem depois da barra) quando o tem. Um
+// conteudo gerado sem ele (um contador) o leitor de tela le; aqui ele aparece como esta no
+// estilo, para a conferencia mostrar o que seria lido.
+function texto_no_dom(elemento) {
+	const gerado = function (e, onde) {
+		const conteudo = getComputedStyle(e, onde).content;
+		if (conteudo === 'none' || conteudo === 'normal')
+			return '';
+		const alternativo = conteudo.match(/\/\s*"((?:[^"\\]|\\.)*)"\s*$/);
+		if (alternativo)
+			return alternativo[1];
+		const texto = conteudo.match(/^"((?:[^"\\]|\\.)*)"$/);
+		return texto ? texto[1] : '{' + conteudo + '}';
+	};
+	const le = function (no) {
+		if (no.nodeType === Node.TEXT_NODE)
+			return no.textContent;
+		if (no.nodeType !== Node.ELEMENT_NODE || no.getAttribute('aria-hidden') === 'true' ||
+		    getComputedStyle(no).display === 'none')
+			return '';
+		return gerado(no, '::before') + [...no.childNodes].map(le).join('') + gerado(no, '::after');
+	};
+	if (elemento.closest('[aria-hidden="true"]') || getComputedStyle(elemento).display === 'none')
+		return null;
+	return le(elemento);
+}
+
 // O texto que o leitor de tela le de um elemento, pela arvore de acessibilidade do
 // navegador: os textos dos seus nos, na ordem; null se ele esta fora da arvore.
 async function texto_lido(pagina, elemento) {
+	if (no_firefox)
+		return elemento.evaluate(texto_no_dom);
 	const junta = (no) => no.role === 'StaticText' ? no.name :
 		(no.children || []).map(junta).join('');
 	const raiz = await pagina.accessibility.snapshot({root: elemento, interestingOnly: false});
@@ -102,7 +137,7 @@ async function leitor_de_tela(pagina, base) {
 		if (/terminou/i.test(t))
 			avisam.push(t);
 	}
-	confere('o fim anunciado uma vez', avisam.map((t) => t.replace(/^[^[]*(?=\[)/, '')).join(' | '),
+	confere('o fim anunciado uma vez', avisam.map((t) => t.replace(/^[^[]*(?=\[)/, '').trim()).join(' | '),
 		'[o programa terminou com status 0 (sucesso). Enter roda de novo]');
 }
 
@@ -134,8 +169,7 @@ async function testes(navegador, base) {
 		confere('modo apresentacao', await violacoes(pagina), '');
 	});
 
-	await grupo_do_chromium('anel de foco', 'no Firefox sem janela o anel do Tab do BiDi nao ' +
-		'aparece no estilo calculado', async function () {
+	await grupo('anel de foco', async function () {
 		await pagina.goto(base + 'index.html');
 		confere('anel de foco no indice', await aneis_de_foco(pagina), '');
 		await abre_programa(pagina, base, 'ficha_pessoal');
@@ -143,8 +177,7 @@ async function testes(navegador, base) {
 		confere('anel de foco na pagina de um programa', await aneis_de_foco(pagina), '');
 	});
 
-	await grupo_do_chromium('leitor de tela', 'a arvore de acessibilidade vem do CDP',
-		() => leitor_de_tela(pagina, base));
+	await grupo('leitor de tela', () => leitor_de_tela(pagina, base));
 
 	await grupo('celular', async function () {
 		await pagina.setViewport({width: 390, height: 844});

@@ -84,6 +84,9 @@ async function abre_navegador(modulos) {
 			executablePath: acha_firefox(),
 			headless: true,
 			userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'navegador-')),
+			// A area de transferencia sem o menu de "Colar" que o Firefox mostra a um
+			// navigator.clipboard.readText, como a permissao que o CDP da no Chromium.
+			extraPrefsFirefox: {'dom.events.testing.asyncClipboard': true},
 		});
 	}
 	const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
@@ -135,6 +138,39 @@ async function cdp(pagina) {
 	return sessoes_cdp.get(pagina);
 }
 
+// No Firefox, a composicao que o CDP faz no Chromium, feita na pagina: o BiDi nao guia um
+// IME, e os eventos de composicao nao tem como vir do navegador. Sao os de um teclado de
+// celular, no textarea com o foco: compositionstart, depois compositionupdate e o input de
+// insertCompositionText a cada mudanca, no fim dela no textarea, e por ultimo o
+// compositionend. Sem composicao em curso, o texto que confirma vem sem tecla, pelo
+// execCommand, com um input de verdade.
+function compoe_na_pagina(texto, confirma) {
+	const area = document.activeElement;
+	const em_curso = window.composicao_do_teste;
+	if (confirma && !em_curso) {
+		document.execCommand('insertText', false, texto);
+		return;
+	}
+	const composicao = (tipo) => area.dispatchEvent(new CompositionEvent(tipo,
+		{bubbles: true, cancelable: tipo === 'compositionstart', data: texto}));
+	const inicio = em_curso ? em_curso.inicio : area.value.length;
+	if (!em_curso) {
+		area.dispatchEvent(new CompositionEvent('compositionstart', {bubbles: true, cancelable: true, data: ''}));
+		window.composicao_do_teste = {inicio: inicio};
+	}
+	area.dispatchEvent(new InputEvent('beforeinput', {bubbles: true, cancelable: false,
+		inputType: 'insertCompositionText', data: texto, isComposing: true}));
+	area.value = area.value.slice(0, inicio) + texto;
+	area.setSelectionRange(area.value.length, area.value.length);
+	composicao('compositionupdate');
+	area.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertCompositionText',
+		data: texto, isComposing: true}));
+	if (confirma) {
+		window.composicao_do_teste = null;
+		composicao('compositionend');
+	}
+}
+
 // Cada acao: um texto digitado tecla por tecla, um texto que chega sem tecla (como o de um
 // teclado na tela ou de um ditado), uma composicao em curso e o texto que a confirma (como
 // os de um teclado de celular: Input.imeSetComposition, depois Input.insertText), uma tecla,
@@ -145,11 +181,15 @@ async function aperta(pagina, acoes) {
 		if (a.texto)
 			await pagina.keyboard.type(a.texto);
 		else if (a.sem_tecla && no_firefox) {
-			// O BiDi manda um caracter por vez.
-			for (const c of a.sem_tecla)
-				await pagina.keyboard.sendCharacter(c);
+			// O sendCharacter do BiDi e de um caracter so; o execCommand do textarea com o
+			// foco insere o texto inteiro de uma vez, com um input de verdade, sem tecla.
+			await pagina.evaluate((t) => document.execCommand('insertText', false, t), a.sem_tecla);
 		} else if (a.sem_tecla)
 			await pagina.keyboard.sendCharacter(a.sem_tecla);
+		else if (a.compoe !== undefined && no_firefox)
+			await pagina.evaluate(compoe_na_pagina, a.compoe, false);
+		else if (a.confirma !== undefined && no_firefox)
+			await pagina.evaluate(compoe_na_pagina, a.confirma, true);
 		else if (a.compoe !== undefined)
 			await (await cdp(pagina)).send('Input.imeSetComposition',
 				{text: a.compoe, selectionStart: a.compoe.length, selectionEnd: a.compoe.length});
@@ -235,16 +275,6 @@ async function grupo(nome, testes) {
 	}
 }
 
-// Um grupo que o Firefox nao roda, porque o WebDriver BiDi nao tem o que ele usa do CDP: no
-// Firefox o grupo e dito pulado, com o motivo, e nao conta.
-async function grupo_do_chromium(nome, motivo, testes) {
-	if (no_firefox) {
-		console.log('PULADO no Firefox: ' + nome + ' (' + motivo + ')');
-		return;
-	}
-	await grupo(nome, testes);
-}
-
 // Roda os testes com o site servido e o navegador aberto, e sai com o status da contagem.
 function roda_testes(site, modulos, testes) {
 	(async function () {
@@ -265,4 +295,4 @@ function roda_testes(site, modulos, testes) {
 }
 
 module.exports = {no_firefox, serve, abre_navegador, espera, teclas, aperta, sessao, abre_programa, terminou,
-	esta_execucao, fim_da, roda_com, confere, grupo, grupo_do_chromium, roda_testes};
+	esta_execucao, fim_da, roda_com, confere, grupo, roda_testes};

@@ -8,7 +8,7 @@ const fs = require('fs');
 const path = require('path');
 
 const {no_firefox, aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere,
-	grupo, grupo_do_chromium, roda_testes} = require('./apoio.cjs');
+	grupo, roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
 
@@ -77,7 +77,9 @@ async function entrada_sem_tecla(pagina, base) {
 // sozinho, sem tecla, ou dentro da confirmacao; um fim de linha no que chega sem tecla e o
 // Enter. Cada caractere chega ao programa, e a tela mostra a linha como foi. Entre uma
 // palavra e a seguinte a pagina roda o que deixou para depois, como quando uma pessoa fala
-// ou tecla; um espaco pode vir logo na confirmacao, antes disso.
+// ou tecla; um espaco pode vir logo na confirmacao, antes disso. No Chromium a composicao e
+// a do CDP; no Firefox, cujo BiDi nao guia um IME, os mesmos eventos sao feitos na pagina
+// (compoe_na_pagina, no apoio), e o texto sem tecla vem do execCommand.
 async function composicao(pagina, base) {
 	const confirma = (t) => [{confirma: t}, {pausa: true}];
 	const palavra = (p) => [{compoe: p.slice(0, 2)}, {compoe: p}, ...confirma(p)];
@@ -204,7 +206,7 @@ async function colar_e_copiar(pagina, base) {
 	await abre_programa(pagina, base, 'maiusculas_validadas');
 	const tela = await pagina.$('#terminal .xterm-screen');
 	const caixa = await tela.boundingBox();
-	await pagina.mouse.click(caixa.x + 3, caixa.y + 5, {clickCount: 2});
+	await pagina.mouse.click(caixa.x + 3, caixa.y + 5, {count: 2});
 	await pre_cola(pagina, 'nada copiado');
 	await aperta(pagina, [{ctrl: 'c'}]);
 	confere('Ctrl+C com selecao copia', await area_de_transferencia(pagina), 'Digite');
@@ -220,8 +222,7 @@ async function colar_e_copiar(pagina, base) {
 // ficam na ordem, e tudo chega ao programa quando ele parte.
 async function colar_enquanto_carrega(navegador, base) {
 	const contexto = await navegador.createBrowserContext();
-	await contexto.overridePermissions(new URL(base).origin,
-		['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+	await permite_a_area(contexto, base);
 	const pagina = await contexto.newPage();
 	const solta = await segura_o_programa(pagina);
 	await pagina.goto(base + 'ficha_pessoal.html');
@@ -275,10 +276,6 @@ async function edicao_da_linha(pagina, base) {
 			...validadas('abcdefghij')},
 	];
 	for (const c of casos) {
-		if (no_firefox && c.acoes.some((a) => a.sem_tecla)) {
-			console.log('PULADO no Firefox: ' + c.nome + ' (' + sem_insercao + ')');
-			continue;
-		}
 		const s = await roda_com(pagina, base, c.programa, [...c.acoes, {tecla: 'Enter'}]);
 		confere(c.nome + ' (saida)', s.saida, c.saida);
 		confere(c.nome + ' (tela)', s.tela.split('\n')[0], c.pedido + c.linha);
@@ -667,30 +664,27 @@ async function apresentacao(pagina, base) {
 	await pagina.setViewport({width: 1280, height: 800});
 }
 
-// O que o WebDriver BiDi do Firefox ainda nao faz: a composicao de um IME e a permissao da
-// area de transferencia sao do CDP.
-const sem_ime = 'o BiDi nao compoe como um IME; o Input.imeSetComposition e do CDP';
-const sem_area = 'o BiDi nao da a permissao da area de transferencia';
-const sem_insercao = 'o sendCharacter do BiDi nao insere nada no Firefox';
+// Os testes leem e escrevem a area de transferencia sem um clique antes. No Chromium, com a
+// permissao dada pelo CDP; no Firefox, que nao tem essa permissao, pela preferencia de
+// testes que o navegador abre com (dom.events.testing.asyncClipboard).
+async function permite_a_area(contexto, base) {
+	if (!no_firefox)
+		await contexto.overridePermissions(new URL(base).origin,
+			['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+}
 
 roda_testes(site, modulos, async function (navegador, base) {
-	if (!no_firefox)
-		await navegador.defaultBrowserContext().overridePermissions(new URL(base).origin,
-			['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+	await permite_a_area(navegador.defaultBrowserContext(), base);
 	const pagina = await navegador.newPage();
-	for (const [nome, testes, so_chromium] of [['entrada sem tecla', entrada_sem_tecla, sem_insercao],
-		['composicao', composicao, sem_ime], ['ordem do Tab', ordem_do_tab],
-		['colar e copiar', colar_e_copiar, sem_area], ['edicao da linha', edicao_da_linha],
+	for (const [nome, testes] of [['entrada sem tecla', entrada_sem_tecla],
+		['composicao', composicao], ['ordem do Tab', ordem_do_tab],
+		['colar e copiar', colar_e_copiar], ['edicao da linha', edicao_da_linha],
 		['fim da execucao', fim_da_execucao], ['exemplos', exemplos], ['links', links],
-		['copiar e limpar', copiar_e_limpar, sem_area], ['apresentacao', apresentacao]]) {
+		['copiar e limpar', copiar_e_limpar], ['apresentacao', apresentacao]]) {
 		await pagina.setViewport({width: 1280, height: 800});
-		if (so_chromium)
-			await grupo_do_chromium(nome, so_chromium, () => testes(pagina, base));
-		else
-			await grupo(nome, () => testes(pagina, base));
+		await grupo(nome, () => testes(pagina, base));
 	}
-	await grupo_do_chromium('colar enquanto carrega', sem_area,
-		() => colar_enquanto_carrega(navegador, base));
+	await grupo('colar enquanto carrega', () => colar_enquanto_carrega(navegador, base));
 	await grupo('sem rede', () => sem_rede(navegador, base));
 	await grupo('download que falhou', () => download_falhou(navegador, base));
 	await maquina_de_estados(navegador, base);

@@ -4,10 +4,17 @@
 // Uso: node tamanhos.cjs SITE NODE_MODULES
 'use strict';
 
-const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, confere, grupo,
+const {aperta, espera, sessao, abre_programa, esta_execucao, fim_da, roda_com, confere, grupo,
 	roda_testes} = require('./apoio.cjs');
 
 const [site, modulos] = process.argv.slice(2);
+
+// O zoom de 400 %: um celular de 360 x 780 fica com uns 90 x 195 pixels do CSS, com quatro
+// pixels da tela em cada um; uma tela de 1280 x 1024, com 320 x 256 (o caso da WCAG).
+const zoom_de_400 = [
+	{nome: 'celular de 360 com zoom de 400 %', largura: 90, altura: 195, escala: 4},
+	{nome: '1280 x 1024 com zoom de 400 %', largura: 320, altura: 256, escala: 4},
+];
 
 // O zoom de 200 % numa tela de 1280 x 800 e uma janela de 640 x 400 pixels do CSS com dois
 // pixels da tela em cada um.
@@ -19,21 +26,23 @@ const telas = [
 	{nome: '1280', largura: 1280, altura: 800},
 	{nome: '1920', largura: 1920, altura: 1080},
 	{nome: '1280 com zoom de 200 %', largura: 640, altura: 400, escala: 2},
+	...zoom_de_400,
 ];
 
-// As medidas que importam: a pagina mais larga que a janela, e a tela do xterm (todas as
-// colunas) passando da parte de dentro da caixa preta ou da janela.
+// As medidas que importam: a pagina mais larga que a parte da janela que ela ocupa (sem a
+// barra de rolagem, que o Firefox mostra), e a tela do xterm (todas as colunas) passando da
+// parte de dentro da caixa preta ou da janela.
 const medidas = (pagina) => pagina.evaluate(function () {
 	const caixa = document.getElementById('terminal');
 	const medidas = {largura_da_pagina: document.documentElement.scrollWidth,
-		largura_da_janela: window.innerWidth};
+		largura_da_janela: document.documentElement.clientWidth};
 	if (caixa) {
 		const estilo = getComputedStyle(caixa);
 		const dentro = caixa.getBoundingClientRect();
 		const colunas = caixa.querySelector('.xterm-screen').getBoundingClientRect();
 		medidas.colunas_fora_da_caixa = colunas.left < dentro.left + parseFloat(estilo.paddingLeft) - 0.5 ||
 			colunas.right > dentro.right - parseFloat(estilo.paddingRight) + 0.5 ||
-			colunas.right > window.innerWidth;
+			colunas.right > document.documentElement.clientWidth;
 		medidas.codigo_rola = [...document.querySelectorAll('.fonte')].some(
 			(f) => f.scrollWidth > f.clientWidth + 1);
 	}
@@ -125,6 +134,29 @@ async function letra(pagina, base) {
 	confere('320: a letra escolhida vale', tamanho >= 30, true);
 }
 
+// Com o zoom de 400 % o programa ainda se usa: a ficha digitada tecla por tecla, cada
+// resposta depois do seu pedido, chega inteira ao programa, e o registro que ele escreve se
+// le na tela, com a pagina ainda sem rolar para o lado.
+async function dialogo_com_zoom(pagina, base) {
+	const ficha = 'Digite sua idade, e tecle ENTER :' +
+		'Digite seu nome completo, ate 50 caracteres, e pressione ENTER: \n' +
+		'Digite seu peso, e tecle ENTER :\nDeseja imprimir os dados? (s-sim/n-nao): \n' +
+		'Idade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5 Kg\n\n';
+	for (const t of zoom_de_400) {
+		await grupo(t.nome, async function () {
+			await pagina.setViewport({width: t.largura, height: t.altura, deviceScaleFactor: t.escala});
+			const s = await roda_com(pagina, base, 'ficha_pessoal', [{texto: '25'}, {tecla: 'Enter'},
+				{texto: 'Fulano de Tal'}, {tecla: 'Enter'}, {texto: '60.5'}, {tecla: 'Enter'},
+				{texto: 's'}, {tecla: 'Enter'}]);
+			confere(t.nome + ': a ficha digitada (saida)', s.saida, ficha);
+			confere(t.nome + ': a ficha digitada (status)', s.status, 0);
+			confere(t.nome + ': o registro na tela', await pagina.evaluate(() => window.sessao.texto()).then(
+				(texto) => texto.includes('Idade :25 anos\nNome  :Fulano de Tal\nPeso  :60.5 Kg\n')), true);
+			confere_medidas(t.nome + ', depois da ficha', await medidas(pagina));
+		});
+	}
+}
+
 // No celular o terminal vem logo, na primeira tela, antes da lista dos programas aberta.
 async function celular(pagina, base) {
 	await pagina.setViewport({width: 390, height: 844});
@@ -140,4 +172,5 @@ roda_testes(site, modulos, async function (navegador, base) {
 	await grupo('cada tela', () => cada_tela(pagina, base));
 	await grupo('letra', () => letra(pagina, base));
 	await grupo('celular', () => celular(pagina, base));
+	await dialogo_com_zoom(pagina, base);
 });
