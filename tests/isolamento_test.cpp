@@ -886,7 +886,8 @@ TEST_P(promessas, sanitizado_que_come_memoria_morre_no_orcamento)
 		EXPECT_LE(soma, 2 * limites_de_programa.memoria_mib) << e.saida.substr(0, 2000);
 	EXPECT_TRUE(e.sem_memoria) << e.status << " " << e.sinal << "\n" << e.erro.substr(0, 2000);
 	EXPECT_FALSE(e.estourou);
-	EXPECT_GT(medida.pico_mib("come_asan"), 0) << "a medida nao viu o programa";
+	// Com cgroup o nucleo o mata em poucos milissegundos, e numa maquina ocupada a medida de
+	// fora pode nem o ver: que ele rodou, diz o que ele tocou, acima.
 	// O pico visto de fora conta o sanitizador e as paginas que o nucleo ou a vigia ainda
 	// estao devolvendo: nao e exato com o orcamento. O que conta e a maquina com memoria.
 	EXPECT_GT(medida.livre_minima_kib(), medida.livre_inicial_kib() / 5);
