@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include <dirent.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -33,4 +35,23 @@ size_t quantos_ao_mesmo_tempo(long por_nucleo, long kib_de_cada)
 	long cabem = livre_kib > 0 && kib_de_cada > 0 ? livre_kib / 4 * 3 / kib_de_cada
 						      : por_nucleo * nucleos;
 	return static_cast<size_t>(std::max(1L, std::min(por_nucleo * nucleos, cabem)));
+}
+
+std::vector<pid_t> filhos_deste_processo()
+{
+	std::vector<pid_t> r;
+	DIR *d = opendir("/proc/self/task");
+	if (d == nullptr)
+		return r;
+	while (dirent *e = readdir(d)) {
+		if (e->d_name[0] == '.')
+			continue;
+		std::istringstream filhos(le_arquivo_pequeno(std::string("/proc/self/task/") +
+							     e->d_name + "/children"));
+		pid_t p;
+		while (filhos >> p)
+			r.push_back(p);
+	}
+	closedir(d);
+	return r;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "arquivos.h"
+#include "maquina.h"
 
 // Os sinais que interrompem uma conferencia pelo teclado, pelo kill ou ao fechar o terminal.
 static const int sinais_de_fim[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -21,11 +22,14 @@ static const int sinais_de_fim[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int esperas_da_colheita = 500;
 constexpr useconds_t espera_da_colheita_us = 10000;
 
-// Colhe os descendentes que vieram parar aqui, ate nao sobrar nenhum ou o tempo acabar: um
-// que se soltou de tudo (so possivel sem isolamento) nao prende o confere.
+// Mata e colhe os descendentes que vieram parar aqui, ate nao sobrar nenhum ou o tempo
+// acabar. Sem isolamento, um que fez setsid fora do grupo e escapou da limpeza da conferencia
+// (numa maquina ocupada, o fork dele cruza com ela) tambem acaba aqui, e morre.
 static void colhe_todos()
 {
 	for (int k = 0; k < esperas_da_colheita; k++) {
+		for (pid_t f : filhos_deste_processo())
+			kill(f, SIGKILL);
 		pid_t p = waitpid(-1, nullptr, WNOHANG);
 		if (p == -1 && errno == ECHILD)
 			return;

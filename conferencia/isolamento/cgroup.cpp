@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "descritores.h"
+#include "maquina.h"
 #include "porteiro.h"
 #include "interno.h"
 
@@ -317,26 +318,6 @@ bool entra_no_rastreio(const rastreio &r)
 	return true;
 }
 
-// Os filhos deste processo: sob PR_SET_CHILD_SUBREAPER, os orfaos vem para ca.
-static std::vector<pid_t> meus_filhos()
-{
-	std::vector<pid_t> r;
-	DIR *d = opendir("/proc/self/task");
-	if (d == nullptr)
-		return r;
-	while (dirent *e = readdir(d)) {
-		if (e->d_name[0] == '.')
-			continue;
-		std::istringstream filhos(le_arquivo_pequeno(std::string("/proc/self/task/") +
-							     e->d_name + "/children"));
-		pid_t p;
-		while (filhos >> p)
-			r.push_back(p);
-	}
-	closedir(d);
-	return r;
-}
-
 long encerra_rastreio(const rastreio &r)
 {
 	grupo_de_controle g;
@@ -347,7 +328,7 @@ long encerra_rastreio(const rastreio &r)
 	// A lista do /proc pode perder um orfao que muda de pai agora: quem diz se sobrou algum
 	// filho e o wait. Quem adota orfaos nao tem outros filhos neste momento.
 	for (int vez = 0; r.adota_orfaos && vez < esperas_de_limpeza; vez++) {
-		std::vector<pid_t> filhos = meus_filhos();
+		std::vector<pid_t> filhos = filhos_deste_processo();
 		for (pid_t f : filhos)
 			kill(f, SIGKILL);
 		pid_t colhido = waitpid(-1, nullptr, filhos.empty() ? WNOHANG : 0);
