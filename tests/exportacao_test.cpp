@@ -375,3 +375,30 @@ TEST(exportacao, documentacao_lista_os_pares_com_escolhas)
 		EXPECT_NE(texto.find("`" + p + "` " + lista), std::string::npos) << lista;
 	}
 }
+
+// Os zips do BOCA e do Kattis nao levam nada da maquina de quem constroi: os mesmos
+// arquivos dao o mesmo zip, com as datas do disco que tiverem.
+TEST(exportacao, zips_iguais_em_toda_construcao)
+{
+	std::string pasta = pasta_nova("zips_iguais");
+	ASSERT_TRUE(exporta_casos(pasta, PASTA_DO_PROJETO));
+	for (const std::string &p : todos_os_programas) {
+		SCOPED_TRACE(p);
+		std::string montagem = pasta + "/montagem/boca/" + p;
+		std::vector<std::string> arquivos;
+		std::istringstream lista(le(pasta + "/montagem/boca/" + p + ".lista"));
+		for (std::string a; std::getline(lista, a);)
+			arquivos.push_back(a);
+		ASSERT_FALSE(arquivos.empty());
+		// Outra data de acesso e de modificacao em cada arquivo, como noutra construcao.
+		const struct timespec datas[2] = {{1000000000, 0}, {1000000000, 0}};
+		for (const std::string &a : arquivos)
+			ASSERT_EQ(utimensat(AT_FDCWD, (montagem + "/" + a).c_str(), datas, 0), 0)
+				<< a;
+		std::string de_novo = pasta + "/" + p + ".zip";
+		ASSERT_TRUE(grava_zip(de_novo, montagem, arquivos));
+		std::string antes = le(pasta + "/boca/" + p + ".zip");
+		EXPECT_FALSE(antes.empty());
+		EXPECT_TRUE(antes == le(de_novo)) << "o zip mudou com as datas do disco";
+	}
+}

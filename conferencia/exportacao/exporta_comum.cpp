@@ -1,6 +1,10 @@
 // O que as exportacoes para os corretores compartilham.
 #include "exporta_comum.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
 #include "arquivos.h"
 
 bool grava(const std::string &caminho, const std::string &bytes, bool executavel)
@@ -10,6 +14,36 @@ bool grava(const std::string &caminho, const std::string &bytes, bool executavel
 	como.modo = executavel ? 0755 : 0644;
 	como.modo_exato = true;
 	return grava_arquivo(caminho, bytes, como);
+}
+
+bool grava_zip(const std::string &caminho, const std::string &pasta,
+	       const std::vector<std::string> &arquivos)
+{
+	struct archive *z = archive_write_new();
+	bool ok = archive_write_set_format_zip(z) == ARCHIVE_OK &&
+		  archive_write_open_filename(z, caminho.c_str()) == ARCHIVE_OK;
+	for (const std::string &a : arquivos) {
+		std::string bytes;
+		struct stat st = {};
+		ok = ok && le_arquivo(pasta + "/" + a, &bytes, leitura_sem_maximo, false) &&
+		     stat((pasta + "/" + a).c_str(), &st) == 0;
+		if (!ok)
+			break;
+		// So a data de modificacao, fixa: a de acesso e a de criacao seriam as do disco.
+		struct archive_entry *e = archive_entry_new();
+		archive_entry_set_pathname(e, a.c_str());
+		archive_entry_set_filetype(e, AE_IFREG);
+		archive_entry_set_perm(e, (st.st_mode & S_IXUSR) != 0 ? 0755 : 0644);
+		archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+		archive_entry_set_mtime(e, 0, 0);
+		ok = archive_write_header(z, e) == ARCHIVE_OK &&
+		     archive_write_data(z, bytes.data(), bytes.size()) ==
+			     static_cast<la_ssize_t>(bytes.size());
+		archive_entry_free(e);
+	}
+	ok = archive_write_close(z) == ARCHIVE_OK && ok;
+	archive_write_free(z);
+	return ok;
 }
 
 // Quantos bytes seguem este, numa sequencia UTF-8 valida que comeca nele; -1 se nenhuma.

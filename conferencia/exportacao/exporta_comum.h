@@ -14,6 +14,12 @@
 // Grava os bytes no caminho; um executavel fica com o modo 0755, os outros com 0644.
 bool grava(const std::string &caminho, const std::string &bytes, bool executavel = false);
 
+// Um zip no caminho com os arquivos da pasta, na ordem dada, e nada da maquina de quem
+// constroi: datas fixas, sem dono, o modo 0755 ou 0644 de cada um. O mesmo zip em toda
+// construcao.
+bool grava_zip(const std::string &caminho, const std::string &pasta,
+	       const std::vector<std::string> &arquivos);
+
 // Bytes que passam por um terminal, por um campo de texto do Moodle e por um XML: ASCII
 // visivel, tabulacao, fim de linha e UTF-8 valido.
 bool sobrevive(const std::string &texto);

@@ -2,6 +2,7 @@
 // JSON e a ordem de tudo; cada corretor tem o seu arquivo.
 #include "exportacao.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,24 @@ std::string casos_em_json()
 	return r + "\n]\n";
 }
 
+// O zip do pacote montado, com os arquivos na ordem da lista do exportador, que e a ordem
+// em que o BOCA roda os casos.
+static bool fecha_zip(const std::string &pasta, const std::string &corretor,
+		      const std::string &nome)
+{
+	std::string montagem = pasta + "/montagem/" + corretor;
+	std::string lista;
+	if (!cria_pastas(pasta + "/" + corretor) ||
+	    !le_arquivo(montagem + "/" + nome + ".lista", &lista))
+		return false;
+	std::vector<std::string> arquivos;
+	std::istringstream linhas(lista);
+	for (std::string a; std::getline(linhas, a);)
+		arquivos.push_back(a);
+	return grava_zip(pasta + "/" + corretor + "/" + nome + ".zip", montagem + "/" + nome,
+			 arquivos);
+}
+
 bool exporta_casos(const std::string &pasta, const std::string &fontes)
 {
 	bool ok = cria_pastas(pasta + "/vpl") && cria_pastas(pasta + "/pares") &&
@@ -56,8 +75,9 @@ bool exporta_casos(const std::string &pasta, const std::string &fontes)
 			std::string base = dir + "/" + nome_do_par(++numero, c);
 			ok = ok && grava(base + ".in", c.entrada) && grava(base + ".out", c.saida);
 		}
-		ok = ok && monta_boca(p, pasta + "/montagem/boca");
-		ok = ok && monta_kattis(p, pasta + "/montagem/kattis", fontes);
+		ok = ok && monta_boca(p, pasta + "/montagem/boca") && fecha_zip(pasta, "boca", p);
+		ok = ok && monta_kattis(p, pasta + "/montagem/kattis", fontes) &&
+		     fecha_zip(pasta, "kattis", nome_curto_kattis(p));
 		std::string classroom = pasta + "/classroom/" + p;
 		ok = ok && cria_pastas(classroom) &&
 		     grava(classroom + "/autograding.json", autograding_json(p)) &&
