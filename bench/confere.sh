@@ -9,7 +9,7 @@
 #   "2 vezes uma pasta"; onde nao bastam (uma pasta sozinha ja ocupa uns quatro nucleos),
 #   nenhuma turma cabe nisso, e a meta passa a ser nao desperdicar os nucleos;
 # - a turma de 30 pelos fontes em ate 1 minuto com 15 nucleos ou mais; com menos, o mesmo
-#   tanto de CPU por nucleo (60 s vezes 15 / nucleos): sao uns 900 compiladores rodados.
+#   tanto de CPU por nucleo (60 s vezes 15 / nucleos): sao uns 720 compiladores rodados.
 #   A maquina e dividida com outros: vale a melhor de duas rodadas, cada uma com o cache
 #   vazio. A meta so avisa; a CI reprova acima do dobro do limite de antes (2 minutos, 240 s
 #   com 15 nucleos), que nenhuma maquina ocupada alcanca com um confere bom.
@@ -64,10 +64,14 @@ mede() {
 read -r uma _ < <(mede "$turma/exec/aluno01")
 read -r doze cpu_doze < <(mede "$turma"/exec/aluno*)
 read -r trava _ < <(mede "$turma/trava")
-read -r trinta _ < <(mede "$turma"/fontes/aluno*)
+read -r trinta cpu_trinta < <(mede "$turma"/fontes/aluno*)
 export XDG_CACHE_HOME="$turma/cache2"
-read -r trinta_2 _ < <(mede "$turma"/fontes/aluno*)
-trinta=$(awk -v a="$trinta" -v b="$trinta_2" 'BEGIN { printf "%.1f", (a < b ? a : b) }')
+read -r trinta_2 cpu_trinta_2 < <(mede "$turma"/fontes/aluno*)
+# A CPU e a da rodada que vale: numa maquina dividida, ela compara melhor que o relogio.
+if awk -v a="$trinta" -v b="$trinta_2" 'BEGIN { exit !(b < a) }'; then
+	trinta=$trinta_2
+	cpu_trinta=$cpu_trinta_2
+fi
 echo '// mudou' >>"$turma/fontes/aluno07/letras.cpp"
 read -r de_novo _ < <(mede "$turma"/fontes/aluno*)
 
@@ -81,8 +85,8 @@ printf '12 pastas                %6s s   %s s de CPU, razao %s a uma pasta (meta
 	"$doze" "$cpu_doze" "$(awk -v a="$doze" -v b="$uma" 'BEGIN { printf "%.2f", a / b }')" \
 	"$meta_doze"
 printf 'seis que travam          %6s s   (meta: menos de 60 s)\n' "$trava"
-printf '30 alunos pelos fontes   %6s s   (meta: ate %s s; reprova acima de %s s)\n' "$trinta" \
-	"$meta_trinta" "$((4 * meta_trinta))"
+printf '30 alunos pelos fontes   %6s s   %s s de CPU (meta: ate %s s; reprova acima de %s s)\n' \
+	"$trinta" "$cpu_trinta" "$meta_trinta" "$((4 * meta_trinta))"
 printf 'de novo, um fonte mudado %6s s   (o cache guarda os outros)\n' "$de_novo"
 awk -v u="$uma" -v d="$doze" -v md="$meta_doze" -v t="$trava" -v f="$trinta" \
 	-v mf="$meta_trinta" 'BEGIN { exit !(u < 4 && d <= md && t < 60 && f <= 4 * mf) }' ||

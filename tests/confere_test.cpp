@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -453,14 +454,24 @@ TEST(confere, aceita_os_programas_feitos_com_a_libcxx)
 	if (std::system(teste.c_str()) != 0)
 		GTEST_SKIP() << "sem clang++ com a libc++ nesta maquina";
 	const std::string f = FONTES_DO_PROJETO;
+	// Os seis compilam ao mesmo tempo.
+	std::vector<std::string> comandos;
 	for (const std::string &p : todos_os_programas) {
 		std::string modulo = p.compare(0, 5, "ficha") == 0 ? "ficha" : "letras";
-		std::string comando = "clang++ -std=c++17 -O2 -stdlib=libc++ -I" + f + "/" +
-				      modulo + " -I" + f + "/saida " + f + "/" + p + "/main.cpp " +
-				      f + "/" + modulo + "/" + modulo + ".cpp " + f +
-				      "/saida/saida.cpp -o " + pasta + "/" + p;
-		ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+		comandos.push_back("clang++ -std=c++17 -O2 -stdlib=libc++ -I" + f + "/" + modulo +
+				   " -I" + f + "/saida " + f + "/" + p + "/main.cpp " + f + "/" +
+				   modulo + "/" + modulo + ".cpp " + f + "/saida/saida.cpp -o " +
+				   pasta + "/" + p);
 	}
+	std::vector<int> status(comandos.size(), -1);
+	std::vector<std::thread> compiladores;
+	for (size_t k = 0; k < comandos.size(); k++)
+		compiladores.emplace_back(
+			[&, k]() { status[k] = std::system(comandos[k].c_str()); });
+	for (std::thread &t : compiladores)
+		t.join();
+	for (size_t k = 0; k < comandos.size(); k++)
+		ASSERT_EQ(status[k], 0) << comandos[k];
 	resultado_confere r = roda_confere(pasta);
 	EXPECT_EQ(r.status, 0) << r.relatorio;
 	EXPECT_NE(r.relatorio.find(": passou (6 de 6 programas)"), std::string::npos)
@@ -598,11 +609,22 @@ TEST(confere, relatorio_cabe_em_80_colunas)
 {
 	PULA_SEM_ISOLAMENTO();
 	std::string turma = turma_de_nomes_hostis();
-	for (const char *modo : {"", "--detalhes"}) {
-		SCOPED_TRACE(modo);
-		std::string erro;
-		resultado_confere r = roda_confere(opcoes_do_projeto() + " " + modo + " *",
-						   "COLUMNS=", turma, &erro);
+	const char *const modos[] = {"", "--detalhes"};
+	// Os dois relatorios saem ao mesmo tempo.
+	resultado_confere rs[std::size(modos)];
+	std::string erros[std::size(modos)];
+	std::vector<std::thread> conferencias;
+	for (size_t k = 0; k < std::size(modos); k++)
+		conferencias.emplace_back([&, k]() {
+			rs[k] = roda_confere(opcoes_do_projeto() + " " + modos[k] + " *",
+					     "COLUMNS=", turma, &erros[k]);
+		});
+	for (std::thread &t : conferencias)
+		t.join();
+	for (size_t k = 0; k < std::size(modos); k++) {
+		SCOPED_TRACE(modos[k]);
+		const resultado_confere &r = rs[k];
+		const std::string &erro = erros[k];
 		EXPECT_EQ(r.status, 1) << r.relatorio << erro;
 		// Solto, o aviso do --sem-isolamento vai para a saida de erro.
 		if (opcoes_do_projeto().empty())

@@ -280,14 +280,24 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
 	mao.join();
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
+	// Com o cache cheio, correm juntos o zip, a pasta desempacotada e os fontes com um
+	// comentario a mais num fonte da Ana, que so os programas dela compilam de novo.
+	std::string mudado = fontes + "/Ana Maria/maiusculas_simples.cpp";
+	escreve(mudado, le(mudado) + "// mudei\n", 0644);
 	resultado_confere do_glob;
 	std::thread glob([&]() {
 		do_glob = roda_confere("--csv '" + raiz() + "/glob.csv' '" + desempacotada + "'/*",
 				       ambiente);
 	});
+	resultado_confere de_novo;
+	std::thread novo([&]() {
+		de_novo = roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes, ambiente,
+				       fontes);
+	});
 	resultado_confere do_zip = roda_confere(
 		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
 	glob.join();
+	novo.join();
 	EXPECT_EQ(a_mao.status, 1) << a_mao.relatorio;
 	EXPECT_EQ(de_fontes.status, 1) << de_fontes.relatorio;
 	EXPECT_EQ(do_zip.status, 1) << do_zip.relatorio;
@@ -323,18 +333,12 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	EXPECT_EQ(do_projeto_compilado.find("falta que só o fonte mostra"), std::string::npos)
 		<< do_projeto_compilado;
 
-	// Cada programa compilado deixou as mesmas construcoes no cache, e o zip, com os mesmos
-	// fontes, nao deixou nenhuma a mais.
+	// Cada programa compilado deixou as mesmas construcoes no cache. Depois, so os programas
+	// da Ana compilaram de novo (o fonte mudado muda a chave de todos eles), e o zip e a
+	// pasta desempacotada, com os mesmos fontes, nao deixaram nenhuma a mais.
 	ASSERT_FALSE(depois_dos_fontes.empty());
 	ASSERT_EQ(depois_dos_fontes.size() % programas, 0u) << depois_dos_fontes.size();
 	size_t por_programa = depois_dos_fontes.size() / programas;
-	EXPECT_EQ(entradas_do_cache(cache).size(), depois_dos_fontes.size());
-
-	// Um comentario a mais num fonte da Ana: so os programas dela se compilam de novo.
-	std::string mudado = fontes + "/Ana Maria/maiusculas_simples.cpp";
-	escreve(mudado, le(mudado) + "// mudei\n", 0644);
-	resultado_confere de_novo =
-		roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes, ambiente, fontes);
 	EXPECT_EQ(de_novo.status, 1) << de_novo.relatorio;
 	EXPECT_EQ(vereditos(le(raiz() + "/de_novo.csv")), dos_fontes);
 	EXPECT_EQ(entradas_do_cache(cache).size(),
@@ -916,31 +920,41 @@ static const zip_hostil zips_hostis[] = {
 
 // Cada zip hostil e recusado inteiro, com o motivo e o status de erro, e nada fica escrito
 // fora da pasta de extracao: nem na pasta vizinha, nem no alvo do link, nem na raiz.
-TEST(fontes, zips_hostis_sao_recusados)
+static void PrintTo(const zip_hostil &z, std::ostream *o)
+{
+	*o << z.nome;
+}
+
+// Cada zip hostil e um teste: rodam ao mesmo tempo (a bomba leva o seu tempo para se
+// escrever).
+class zip_recusado : public testing::TestWithParam<zip_hostil>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(fontes, zip_recusado, testing::ValuesIn(zips_hostis),
+			 [](const testing::TestParamInfo<zip_hostil> &z) { return z.param.nome; });
+
+TEST_P(zip_recusado, zips_hostis_sao_recusados)
 {
 	PULA_SEM_ISOLAMENTO();
-	for (const zip_hostil &z : zips_hostis) {
-		SCOPED_TRACE(z.nome);
-		std::string pasta = pasta_nova(std::string("zip_") + z.nome);
-		for (const char *p : {"/tmp", "/vizinha", "/alvo"})
-			ASSERT_EQ(mkdir((pasta + p).c_str(), 0755), 0);
-		ASSERT_TRUE(escreve_zip(pasta + "/turma.zip", z.entradas(pasta)));
-		resultado_confere r =
-			roda_confere("turma.zip", "TMPDIR='" + pasta + "/tmp'", pasta);
-		EXPECT_EQ(r.status, 2) << r.relatorio;
-		EXPECT_NE(
-			r.relatorio.find("confere: zip recusado, nada foi conferido: turma.zip: "),
-			std::string::npos)
-			<< r.relatorio;
-		EXPECT_NE(r.relatorio.find(z.motivo), std::string::npos) << r.relatorio;
-		// O que se desempacotou antes da recusa foi apagado com a pasta de extracao.
-		EXPECT_EQ(nomes_em(pasta + "/tmp"), std::vector<std::string>());
-		EXPECT_EQ(nomes_em(pasta + "/vizinha"), std::vector<std::string>());
-		EXPECT_EQ(nomes_em(pasta + "/alvo"), std::vector<std::string>());
-		EXPECT_EQ(nomes_em(pasta).size(), 4u);
-		EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
-		unlink((pasta + "/turma.zip").c_str());
-	}
+	const zip_hostil &z = GetParam();
+	std::string pasta = pasta_nova(std::string("zip_") + z.nome);
+	for (const char *p : {"/tmp", "/vizinha", "/alvo"})
+		ASSERT_EQ(mkdir((pasta + p).c_str(), 0755), 0);
+	ASSERT_TRUE(escreve_zip(pasta + "/turma.zip", z.entradas(pasta)));
+	resultado_confere r = roda_confere("turma.zip", "TMPDIR='" + pasta + "/tmp'", pasta);
+	EXPECT_EQ(r.status, 2) << r.relatorio;
+	EXPECT_NE(r.relatorio.find("confere: zip recusado, nada foi conferido: turma.zip: "),
+		  std::string::npos)
+		<< r.relatorio;
+	EXPECT_NE(r.relatorio.find(z.motivo), std::string::npos) << r.relatorio;
+	// O que se desempacotou antes da recusa foi apagado com a pasta de extracao.
+	EXPECT_EQ(nomes_em(pasta + "/tmp"), std::vector<std::string>());
+	EXPECT_EQ(nomes_em(pasta + "/vizinha"), std::vector<std::string>());
+	EXPECT_EQ(nomes_em(pasta + "/alvo"), std::vector<std::string>());
+	EXPECT_EQ(nomes_em(pasta).size(), 4u);
+	EXPECT_FALSE(existe(raiz() + "/escapou.txt"));
+	unlink((pasta + "/turma.zip").c_str());
 }
 
 // O zip de um aluno que traz a pasta do Moodle de outro: recusado, com o motivo, e os

@@ -1233,20 +1233,25 @@ static std::string programa_com_um_byte_errado(const std::string &programa)
 	return caminho;
 }
 
-TEST(juizes, um_byte_errado_falha_em_cada_exportacao)
+// Cada programa e um teste: rodam ao mesmo tempo.
+class um_byte_errado : public testing::TestWithParam<std::string>
 {
-	for (const std::string &p : todos_os_programas) {
-		SCOPED_TRACE(p);
-		std::string errado = programa_com_um_byte_errado(p);
-		EXPECT_GT(quantos_reprovados(julga_no_boca(p, errado)), 0) << "BOCA";
-		EXPECT_GT(quantos_reprovados(julga_no_kattis(p, errado)), 0) << "Kattis";
-		EXPECT_GT(quantos_reprovados(julga_no_coderunner(p, errado)), 0) << "CodeRunner";
-		if (tem_node())
-			EXPECT_GT(quantos_reprovados(julga_no_classroom(p, errado)), 0)
-				<< "Classroom";
-		for (const auto &a : avaliadores_do_vpl())
-			EXPECT_LT(nota_no_vpl(a.second, p, errado), nota_cheia_vpl) << a.first;
-	}
+};
+
+INSTANTIATE_TEST_SUITE_P(juizes, um_byte_errado, testing::ValuesIn(todos_os_programas),
+			 [](const testing::TestParamInfo<std::string> &p) { return p.param; });
+
+TEST_P(um_byte_errado, falha_em_cada_exportacao)
+{
+	const std::string &p = GetParam();
+	std::string errado = programa_com_um_byte_errado(p);
+	EXPECT_GT(quantos_reprovados(julga_no_boca(p, errado)), 0) << "BOCA";
+	EXPECT_GT(quantos_reprovados(julga_no_kattis(p, errado)), 0) << "Kattis";
+	EXPECT_GT(quantos_reprovados(julga_no_coderunner(p, errado)), 0) << "CodeRunner";
+	if (tem_node())
+		EXPECT_GT(quantos_reprovados(julga_no_classroom(p, errado)), 0) << "Classroom";
+	for (const auto &a : avaliadores_do_vpl())
+		EXPECT_LT(nota_no_vpl(a.second, p, errado), nota_cheia_vpl) << a.first;
 	if (!tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";
 }
@@ -1299,19 +1304,31 @@ static void confere_espera(espera e, const std::vector<veredito> &v, const char 
 		EXPECT_GT(quantos_reprovados(v), 0) << corretor;
 }
 
-TEST(juizes, alunos_com_outras_escolhas_passam_e_os_errados_em_volta_delas_falham)
+static void PrintTo(const aluno_nos_juizes &a, std::ostream *o)
 {
-	for (const aluno_nos_juizes &a : alunos_nos_juizes) {
-		SCOPED_TRACE(std::string(a.alvo) + " como " + a.programa);
-		std::string executavel = std::string(PASTA_DOS_ALUNOS) + "/aluno_" + a.alvo;
-		confere_espera(a.boca, julga_no_boca(a.programa, executavel), "BOCA");
-		confere_espera(a.kattis, julga_no_kattis(a.programa, executavel), "Kattis");
-		confere_espera(a.coderunner, julga_no_coderunner(a.programa, executavel),
-			       "CodeRunner");
-		if (tem_node())
-			confere_espera(a.classroom, julga_no_classroom(a.programa, executavel),
-				       "Classroom");
-	}
+	*o << a.alvo << " como " << a.programa;
+}
+
+// Cada aluno e um teste: rodam ao mesmo tempo.
+class aluno_nos_corretores : public testing::TestWithParam<aluno_nos_juizes>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(juizes, aluno_nos_corretores, testing::ValuesIn(alunos_nos_juizes),
+			 [](const testing::TestParamInfo<aluno_nos_juizes> &a) {
+				 return std::string(a.param.alvo) + "_como_" + a.param.programa;
+			 });
+
+TEST_P(aluno_nos_corretores, com_outras_escolhas_passa_e_o_errado_em_volta_delas_falha)
+{
+	const aluno_nos_juizes &a = GetParam();
+	std::string executavel = std::string(PASTA_DOS_ALUNOS) + "/aluno_" + a.alvo;
+	confere_espera(a.boca, julga_no_boca(a.programa, executavel), "BOCA");
+	confere_espera(a.kattis, julga_no_kattis(a.programa, executavel), "Kattis");
+	confere_espera(a.coderunner, julga_no_coderunner(a.programa, executavel), "CodeRunner");
+	if (tem_node())
+		confere_espera(a.classroom, julga_no_classroom(a.programa, executavel),
+			       "Classroom");
 	if (!tem_node())
 		GTEST_SKIP() << "sem o node nesta maquina, o Classroom nao foi conferido";
 }

@@ -43,10 +43,11 @@ constexpr size_t maior_status = 4096;
 constexpr const char *padrao_cpp = "-std=c++17";
 constexpr const char *padrao_c = "-std=c11";
 
-// As construcoes de cada programa, com o sufixo do arquivo e as opcoes a mais.
-enum class construcao { padrao, sanitizada, zero, marcada, depuracao };
-constexpr construcao extras[] = {construcao::sanitizada, construcao::zero, construcao::marcada,
-				 construcao::depuracao};
+// As construcoes de cada programa, com o sufixo do arquivo e as opcoes a mais. A com
+// sanitizador poe tambem as variaveis locais a um padrao: serve as duas conferencias, e
+// cada programa compila uma vez a menos.
+enum class construcao { padrao, sanitizada, zero, depuracao };
+constexpr construcao extras[] = {construcao::sanitizada, construcao::zero, construcao::depuracao};
 
 static const char *sufixo(construcao k)
 {
@@ -55,8 +56,6 @@ static const char *sufixo(construcao k)
 		return ".sanitizado";
 	case construcao::zero:
 		return ".zero";
-	case construcao::marcada:
-		return ".marcado";
 	case construcao::depuracao:
 		return ".depuracao";
 	default:
@@ -72,8 +71,6 @@ static const char *descricao(construcao k)
 		return "com sanitizador";
 	case construcao::zero:
 		return "com as variáveis locais postas a zero";
-	case construcao::marcada:
-		return "com as variáveis locais postas a um padrão";
 	case construcao::depuracao:
 		return "para o valgrind";
 	default:
@@ -86,11 +83,9 @@ static std::vector<std::string> opcoes_de(construcao k)
 	switch (k) {
 	case construcao::sanitizada:
 		return {"-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=all",
-			"-fno-omit-frame-pointer"};
+			"-fno-omit-frame-pointer", "-ftrivial-auto-var-init=pattern"};
 	case construcao::zero:
 		return {"-ftrivial-auto-var-init=zero"};
-	case construcao::marcada:
-		return {"-ftrivial-auto-var-init=pattern"};
 	case construcao::depuracao:
 		return {"-O0", "-g"};
 	default:
@@ -770,7 +765,6 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 			  !p.extras.pasta.empty() && poe(t.executavel, p.extras.pasta, nome);
 		std::string *destino = t.k == construcao::sanitizada ? &p.extras.sanitizada
 				       : t.k == construcao::zero     ? &p.extras.zero
-				       : t.k == construcao::marcada  ? &p.extras.marcada
 								     : &p.extras.depuracao;
 		if (ok)
 			*destino = nome;

@@ -22,13 +22,13 @@ constexpr int linhas_de_erro = 10;
 constexpr int linhas_de_aviso = 20;
 
 // As construcoes a mais de um programa compilado, que mostram o que so o fonte mostra: com
-// sanitizador, com as variaveis locais postas a zero e a um padrao, e uma para o valgrind.
+// sanitizador e as variaveis locais postas a um padrao, com elas postas a zero, e uma para
+// o valgrind.
 // Os nomes sao de arquivos na pasta das extras; vazio, a construcao nao se fez.
 struct construcoes_extras {
 	std::string pasta;
 	std::string sanitizada;
 	std::string zero;
-	std::string marcada;
 	std::string depuracao;
 	std::vector<std::string> fontes; // relativos a pasta do aluno, para achar a linha
 	std::string sem_extras;          // por que alguma nao se fez

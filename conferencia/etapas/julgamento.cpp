@@ -336,9 +336,12 @@ static void junta_motivo(resultado_programa *r, const std::string &motivo)
 }
 
 // A construcao com sanitizador roda os casos das tabelas; o primeiro relatorio e uma falta.
+// As execucoes ficam em *es, para a conferencia das variaveis postas a um padrao; vazio se
+// nao rodaram todas.
 static bool julga_sanitizada(sessao *ses, const std::string &programa, const construcoes_extras &x,
-			     resultado_programa *r)
+			     resultado_programa *r, std::vector<execucao> *es)
 {
+	es->clear();
 	if (x.sanitizada.empty())
 		return false;
 	std::vector<caso> casos = casos_de(programa);
@@ -349,19 +352,21 @@ static bool julga_sanitizada(sessao *ses, const std::string &programa, const con
 		r->limites_do_sanitizador = memoria_contada_num_cgroup()
 						    ? limites_do_sanitizador_no_cgroup
 						    : limites_do_sanitizador_vigiado;
-	std::vector<execucao> es = com_a_construcao(ses, programa, x, x.sanitizada, true, entradas);
-	for (size_t k = 0; k < es.size(); k++) {
-		if (!es[k].violacao.empty() || es[k].orcamento_esgotado) {
+	*es = com_a_construcao(ses, programa, x, x.sanitizada, true, entradas);
+	const std::vector<execucao> &e = *es;
+	for (size_t k = 0; k < e.size(); k++) {
+		if (!e[k].violacao.empty() || e[k].orcamento_esgotado) {
 			junta_motivo(r, "a construção com sanitizador não rodou: " +
-						anomalia(ses->config, es[k]));
+						anomalia(ses->config, e[k]));
+			es->clear();
 			return false;
 		}
-		if (!relatou(es[k]))
+		if (!relatou(e[k]))
 			continue;
 		falta_do_fonte f;
 		f.caso = casos[k].nome;
-		f.relato = resumo_do_sanitizador(es[k].erro, &f.tipo);
-		f.linha = linha_no_fonte(es[k].erro, x.fontes);
+		f.relato = resumo_do_sanitizador(e[k].erro, &f.tipo);
+		f.linha = linha_no_fonte(e[k].erro, x.fontes);
 		r->faltas_do_fonte.push_back(f);
 		break;
 	}
@@ -440,28 +445,33 @@ static void detecta_pelo_valgrind(const std::string &programa, const construcoes
 	r->faltas_do_fonte.push_back(f);
 }
 
-// As duas construcoes com as variaveis locais postas a zero e a um padrao rodam os casos
-// que mostram bytes nunca definidos: se a saida muda, o programa le o que nunca definiu.
+// A construcao com as variaveis locais postas a zero roda os casos que mostram bytes nunca
+// definidos, e a com sanitizador ja os rodou com elas postas a um padrao: se a saida muda, o
+// programa le o que nunca definiu. O caso em que o sanitizador relatou ja e uma falta, e a
+// saida dele, cortada no meio, nao se compara.
 static bool julga_valores(sessao *ses, const std::string &programa, const construcoes_extras &x,
-			  resultado_programa *r)
+			  const std::vector<execucao> &sanitizadas, resultado_programa *r)
 {
-	if (x.zero.empty() || x.marcada.empty())
+	std::vector<caso> todos = casos_de(programa);
+	if (x.zero.empty() || sanitizadas.size() != todos.size())
 		return false;
 	std::vector<caso> casos;
 	std::vector<std::string> entradas;
-	for (const caso &c : casos_de(programa))
-		if (tem_escolha(regra_do_caso(c))) {
-			casos.push_back(c);
-			entradas.push_back(c.entrada);
+	std::vector<const execucao *> marcada;
+	for (size_t k = 0; k < todos.size(); k++)
+		if (tem_escolha(regra_do_caso(todos[k]))) {
+			casos.push_back(todos[k]);
+			entradas.push_back(todos[k].entrada);
+			marcada.push_back(&sanitizadas[k]);
 		}
 	bool sanitizador = ses->config.com_sanitizador;
 	std::vector<execucao> zero =
 		com_a_construcao(ses, programa, x, x.zero, sanitizador, entradas);
-	std::vector<execucao> marcada =
-		com_a_construcao(ses, programa, x, x.marcada, sanitizador, entradas);
 	for (size_t k = 0; k < casos.size(); k++) {
 		const execucao &a = zero[k];
-		const execucao &b = marcada[k];
+		const execucao &b = *marcada[k];
+		if (relatou(b))
+			continue;
 		if (a.orcamento_esgotado || b.orcamento_esgotado) {
 			junta_motivo(r,
 				     "as construções com as variáveis postas a zero e a um padrão "
@@ -510,8 +520,9 @@ resultado_programa julga_programa(sessao *ses, const std::string &programa,
 				     " nesta conferência");
 	} else if (extras != nullptr && !extras->pasta.empty() && !cortado) {
 		r.fonte_sem_conferir = extras->sem_extras;
-		bool sanitizada = julga_sanitizada(ses, programa, *extras, &r);
-		bool valores = julga_valores(ses, programa, *extras, &r);
+		std::vector<execucao> sanitizadas;
+		bool sanitizada = julga_sanitizada(ses, programa, *extras, &r, &sanitizadas);
+		bool valores = julga_valores(ses, programa, *extras, sanitizadas, &r);
 		if (sanitizada || valores)
 			r.grupos.push_back(
 				{grupo_do_fonte, peso_do_fonte, r.faltas_do_fonte.empty()});
