@@ -252,7 +252,7 @@ constexpr size_t maior_saida_do_texto_fixo = 4096;
 
 // Um passo do encaixe que so olha as partes que vem da entrada: uma linha de texto fixo, que
 // casa com qualquer trecho da linha da saida pelo que custa, um fim de linha, ou um pedaco.
-struct passo {
+struct passo_do_encaixe {
 	bool fixo;
 	bool fim_de_linha;
 	std::string sem_brancos; // a linha do texto fixo, sem os brancos
@@ -269,9 +269,9 @@ static bool branco_dentro_da_linha(char c)
 	return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-static std::vector<passo> passos_de(const std::vector<pedaco> &ps)
+static std::vector<passo_do_encaixe> passos_de(const std::vector<pedaco> &ps)
 {
-	std::vector<passo> r;
+	std::vector<passo_do_encaixe> r;
 	for (const pedaco &p : ps) {
 		if (p.tipo != tipo_de_pedaco::texto) {
 			r.push_back({false, false, "", &p});
@@ -298,7 +298,7 @@ static std::vector<passo> passos_de(const std::vector<pedaco> &ps)
 }
 
 struct encaixe_do_fixo {
-	const std::vector<passo> &passos;
+	const std::vector<passo_do_encaixe> &passos;
 	const std::string &s;
 	std::vector<std::vector<int>> visto; // -1: ainda nao calculado
 };
@@ -312,7 +312,7 @@ static int custo_de(encaixe_do_fixo *e, size_t i, size_t k)
 	if (memo >= 0)
 		return memo;
 	const std::string &s = e->s;
-	const passo &um = e->passos[i];
+	const passo_do_encaixe &um = e->passos[i];
 	int melhor = custo_impossivel;
 	if (um.fim_de_linha) {
 		if (k < s.size() && s[k] == '\n')
@@ -382,9 +382,9 @@ bool so_o_texto_fixo_difere(const molde &m, const std::string &saida)
 	if (saida.size() > maior_saida_do_texto_fixo)
 		return false;
 	for (const forma &f : m.formas) {
-		std::vector<passo> passos = passos_de(f.pedacos);
+		std::vector<passo_do_encaixe> passos = passos_de(f.pedacos);
 		bool com_partes = false;
-		for (const passo &p : passos)
+		for (const passo_do_encaixe &p : passos)
 			com_partes = com_partes || (!p.fixo && !p.fim_de_linha);
 		if (!com_partes)
 			continue;
