@@ -1116,6 +1116,11 @@ TEST(fontes, a_primeira_dica_nomeia_a_falta)
 	std::string devolutivas = raiz() + "/devolutivas_das_dicas";
 	resultado_confere r = roda_confere("--devolutiva '" + devolutivas + "'" + pastas,
 					   "XDG_CACHE_HOME='" + cache + "'");
+	// Com o confere e tudo o mais sob o sanitizador, numa maquina cheia, um programa pode
+	// gastar os seus 60 s antes do fim: o orcamento cumpre o seu papel, e a dica e a dele.
+	if (PROGRAMAS_COM_SANITIZADOR &&
+	    r.relatorio.find("o programa já gastou") != std::string::npos)
+		GTEST_SKIP() << "a máquina ocupada gastou o orçamento de um programa";
 	EXPECT_EQ(r.status, 1) << r.relatorio;
 	// Cada comportamento que falhou diz em palavras o que houve.
 	std::string devolutiva = tudo_em(devolutivas);

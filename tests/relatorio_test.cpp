@@ -345,6 +345,7 @@ struct sorteio_que_falhou {
 	std::string saida;
 	int status;
 	const char *o_que_houve; // sem espacos nem quebras, como a frase sai na devolutiva
+	const char *anomalia = "";
 };
 
 TEST(devolutiva, sorteio_que_falhou_diz_a_entrada_e_a_regra)
@@ -359,6 +360,10 @@ TEST(devolutiva, sorteio_que_falhou_diz_a_entrada_e_a_regra)
 		 "asaídadeviaacabardepoisdo36ºbyte,eaindaveio\"x\""},
 		{"o status", "Os caracteres resultantes foram: 5.\n", 1,
 		 "asaídaestácerta,masostatusdesaídafoi1,earegrapede0"},
+		// Sem tempo a execucao nem comecou: nada de proibido aconteceu.
+		{"o orcamento acabou", "", -1,
+		 "oprogramajágastou60snestaconferência,eorestodelenãorodou.",
+		 "não rodou: o programa já gastou 60 s nesta conferência"},
 	};
 	for (const sorteio_que_falhou &c : casos) {
 		SCOPED_TRACE(c.nome);
@@ -376,6 +381,7 @@ TEST(devolutiva, sorteio_que_falhou_diz_a_entrada_e_a_regra)
 		p.modelo.vista.status_esperado = "0";
 		p.modelo.vista.status = c.status;
 		p.modelo.vista.saida_certa = c.status != 0;
+		p.modelo.vista.anomalia = c.anomalia;
 		a.programas.push_back(p);
 		std::string d = devolutiva(a, 10);
 		size_t houve = d.find("O que houve: numa entrada sorteada");
@@ -383,6 +389,7 @@ TEST(devolutiva, sorteio_que_falhou_diz_a_entrada_e_a_regra)
 		std::string frase = sem_espacos(d.substr(houve));
 		EXPECT_NE(frase.find("\"5.\\r\\n0s\""), std::string::npos) << d;
 		EXPECT_NE(frase.find(c.o_que_houve), std::string::npos) << d;
+		EXPECT_EQ(frase.find("nãopermite"), std::string::npos) << d;
 		// A dica so descreve: nenhuma causa sem a execucao que a confirme.
 		std::vector<std::string> dicas = erros_conhecidos(p);
 		ASSERT_EQ(dicas.size(), 1u) << d;

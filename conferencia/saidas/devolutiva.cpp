@@ -83,6 +83,11 @@ std::string mostra_a_diferenca(const execucao_vista &v, const std::string &rotul
 // O que houve de anormal, dito ao aluno sem os termos da conferencia.
 static std::string anomalia_para_o_aluno(const std::string &anomalia)
 {
+	// Sem tempo, a execucao nem comecou: nao houve nada de proibido.
+	const std::string sem_tempo = "não rodou: o programa ";
+	if (anomalia.compare(0, sem_tempo.size(), sem_tempo) == 0)
+		return "O programa " + anomalia.substr(sem_tempo.size()) +
+		       ", e o resto dele não rodou.";
 	for (const char *conhecida : {"não terminou", "escreveu mais", "morreu pelo sinal",
 				      "passou do limite", "fez escolhas"})
 		if (anomalia.compare(0, std::string(conhecida).size(), conhecida) == 0)
