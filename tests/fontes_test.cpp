@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -208,6 +209,23 @@ static void junta_pasta(const std::string &pasta, const std::string &prefixo,
 
 // ---- a turma ----
 
+// Conferencias independentes correm juntas. Sob o sanitizador o proprio confere custa
+// umas dez vezes mais, e juntas, numa maquina cheia, gastariam os 60 s de programas certos:
+// ali correm uma depois da outra.
+static void roda_juntas(const std::vector<std::function<void()>> &tarefas)
+{
+	if (PROGRAMAS_COM_SANITIZADOR) {
+		for (const auto &t : tarefas)
+			t();
+		return;
+	}
+	std::vector<std::thread> fios;
+	for (const auto &t : tarefas)
+		fios.emplace_back(t);
+	for (std::thread &f : fios)
+		f.join();
+}
+
 // A mesma turma compilada a mao, em fontes soltos e no zip do Moodle (com e sem o _ final,
 // arquivos soltos, um zip do aluno dentro, nomes com espacos e acentos): os mesmos vereditos.
 // Rodar de novo nao recompila nada; mudar o fonte de um aluno recompila so os dele.
@@ -270,34 +288,40 @@ TEST(fontes, turma_de_fontes_e_do_moodle_como_compilada_a_mao)
 	// fontes, e depois, com o cache ja cheio, o zip com a pasta desempacotada.
 	// Os executaveis do projeto com sanitizador sao recusados isolados: conferidos soltos.
 	resultado_confere a_mao;
-	std::thread mao([&]() {
-		a_mao = roda_confere(
-			std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
-				"--csv '" + raiz() + "/a_mao.csv'" + nomes,
-			"", executaveis);
-	});
-	resultado_confere de_fontes =
-		roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes, ambiente, fontes);
-	mao.join();
+	resultado_confere de_fontes;
+	roda_juntas(
+		{[&]() {
+			 a_mao = roda_confere(
+				 std::string(PROGRAMAS_COM_SANITIZADOR ? "--sem-isolamento " : "") +
+					 "--csv '" + raiz() + "/a_mao.csv'" + nomes,
+				 "", executaveis);
+		 },
+		 [&]() {
+			 de_fontes = roda_confere("--csv '" + raiz() + "/fontes.csv'" + nomes,
+						  ambiente, fontes);
+		 }});
 	std::vector<std::string> depois_dos_fontes = entradas_do_cache(cache);
 	// Com o cache cheio, correm juntos o zip, a pasta desempacotada e os fontes com um
 	// comentario a mais num fonte da Ana, que so os programas dela compilam de novo.
 	std::string mudado = fontes + "/Ana Maria/maiusculas_simples.cpp";
 	escreve(mudado, le(mudado) + "// mudei\n", 0644);
 	resultado_confere do_glob;
-	std::thread glob([&]() {
-		do_glob = roda_confere("--csv '" + raiz() + "/glob.csv' '" + desempacotada + "'/*",
-				       ambiente);
-	});
 	resultado_confere de_novo;
-	std::thread novo([&]() {
-		de_novo = roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes, ambiente,
-				       fontes);
-	});
-	resultado_confere do_zip = roda_confere(
-		"--csv '" + raiz() + "/moodle.csv' '" + moodle + "/submissoes.zip'", ambiente);
-	glob.join();
-	novo.join();
+	resultado_confere do_zip;
+	roda_juntas({[&]() {
+			     do_glob = roda_confere("--csv '" + raiz() + "/glob.csv' '" +
+							    desempacotada + "'/*",
+						    ambiente);
+		     },
+		     [&]() {
+			     de_novo = roda_confere("--csv '" + raiz() + "/de_novo.csv'" + nomes,
+						    ambiente, fontes);
+		     },
+		     [&]() {
+			     do_zip = roda_confere("--csv '" + raiz() + "/moodle.csv' '" + moodle +
+							   "/submissoes.zip'",
+						   ambiente);
+		     }});
 	EXPECT_EQ(a_mao.status, 1) << a_mao.relatorio;
 	EXPECT_EQ(de_fontes.status, 1) << de_fontes.relatorio;
 	EXPECT_EQ(do_zip.status, 1) << do_zip.relatorio;

@@ -44,6 +44,14 @@ std::string anomalia(const configuracao &c, const execucao &e)
 	return "";
 }
 
+// Por que uma construcao nao rodou, sem repetir o "nao rodou" que a frase ja diz.
+static std::string por_que_nao_rodou(const configuracao &c, const execucao &e)
+{
+	std::string a = anomalia(c, e);
+	const std::string ja_dito = "não rodou: ";
+	return a.compare(0, ja_dito.size(), ja_dito) == 0 ? a.substr(ja_dito.size()) : a;
+}
+
 // Execucoes gastas, no maximo, para encolher um sorteio que falhou.
 constexpr int tentativas_de_encolher = 150;
 // Quantos bytes de cada saida mostra a falta de um valor nunca definido.
@@ -357,7 +365,7 @@ static bool julga_sanitizada(sessao *ses, const std::string &programa, const con
 	for (size_t k = 0; k < e.size(); k++) {
 		if (!e[k].violacao.empty() || e[k].orcamento_esgotado) {
 			junta_motivo(r, "a construção com sanitizador não rodou: " +
-						anomalia(ses->config, e[k]));
+						por_que_nao_rodou(ses->config, e[k]));
 			es->clear();
 			return false;
 		}
@@ -476,7 +484,8 @@ static bool julga_valores(sessao *ses, const std::string &programa, const constr
 			junta_motivo(r,
 				     "as construções com as variáveis postas a zero e a um padrão "
 				     "não rodaram: " +
-					     anomalia(ses->config, a.orcamento_esgotado ? a : b));
+					     por_que_nao_rodou(ses->config,
+							       a.orcamento_esgotado ? a : b));
 			return false;
 		}
 		if (a.estourou || b.estourou || !a.violacao.empty() || !b.violacao.empty() ||

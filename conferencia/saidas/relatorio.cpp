@@ -474,8 +474,8 @@ std::string relatorio(const std::vector<resultado_aluno> &alunos, const opcoes_d
 	if (!o.compilacao.empty())
 		r += "Fontes compilados com:\n" + recua(o.compilacao, "  ") +
 		     "  e, para as faltas que só o fonte mostra, mais três construções: com "
-		     "-fsanitize=address,undefined -g, e com -ftrivial-auto-var-init=zero e "
-		     "=pattern\n";
+		     "-fsanitize=address,undefined -ftrivial-auto-var-init=pattern -g, com "
+		     "-ftrivial-auto-var-init=zero, e, havendo o valgrind, com -O0 -g para ele\n";
 	// Root com cgroup e um professor comum sem ele chegam aos mesmos vereditos; o relatorio
 	// diz por quais limites.
 	std::vector<std::string> limites;
