@@ -485,12 +485,30 @@ static bool confere_obtida(const configuracao &config, const conferencia &c,
 	l.dados = como_o_programa_le(config, entrada);
 	l.libcxx = config.libcxx;
 	previsao p = c.prever(l);
-	bool cumpriu = cumpre(config, p, e);
-	if (cumpriu && vistas != nullptr && !p.regra.formas.empty()) {
-		f->contraria =
-			escolha_contraria(encaixa(p.regra, e.saida, folga::brancos).escolhas,
-					  "a entrada sorteada «" + visivel(entrada) + "»", vistas);
-		cumpriu = f->contraria.empty();
+	std::string sorteada = "a entrada sorteada «" + visivel(entrada) + "»";
+	// Cumpre a previsao, e as escolhas que a saida mostra batem com as ja vistas.
+	auto aceita = [&](const previsao &x, std::string *contraria) {
+		if (!cumpre(config, x, e))
+			return false;
+		if (vistas != nullptr && !x.regra.formas.empty())
+			*contraria = escolha_contraria(encaixa(x.regra, e.saida, folga::brancos).escolhas,
+						       sorteada, vistas);
+		return contraria->empty();
+	};
+	bool cumpriu = aceita(p, &f->contraria);
+	// Nas regras valem as duas bibliotecas: o aluno em C le pela glibc, e o executavel
+	// dado pode vir da libc++, seja qual for a desta construcao.
+	if (!cumpriu && config.so_regras) {
+		leitor outra;
+		outra.dados = l.dados;
+		outra.libcxx = !config.libcxx;
+		previsao q = c.prever(outra);
+		std::string contraria;
+		if (aceita(q, &contraria)) {
+			p = q;
+			f->contraria.clear();
+			cumpriu = true;
+		}
 	}
 	if (cumpriu)
 		return true;
