@@ -138,18 +138,21 @@ static bool le_decimal(leitor *l, float *f, bool *da_plataforma)
 		digitos += fracao;
 	}
 	bool completo = !digitos.empty();
+	// Um e sem algarismos depois: o >> falha, e o scanf da glibc guarda a mantissa e segue.
+	bool expoente_vazio = false;
 	if (completo && !no_fim(l) && (l->dados[l->pos] == 'e' || l->dados[l->pos] == 'E')) {
 		texto += l->dados[l->pos++];
 		texto += junta_sinal(l);
 		std::string expoente = junta_digitos(l);
 		texto += expoente;
 		completo = !expoente.empty();
+		expoente_vazio = !completo;
 	}
 	errno = 0;
 	float v = completo ? std::strtof(texto.c_str(), nullptr) : 0;
 	// A libstdc++ so recusa o que passa do maior float; a libc++ recusa tambem o que fica
 	// abaixo do menor float normal.
-	*da_plataforma = completo && errno == ERANGE && !std::isinf(v);
+	*da_plataforma = (completo && errno == ERANGE && !std::isinf(v)) || expoente_vazio;
 	bool fora = std::isinf(v) || (l->libcxx && errno == ERANGE);
 	// A libc++ junta, antes de converter, tudo o que poderia ser de um numero (digitos
 	// hexadecimais, x, p, i, n, um ponto ainda nao visto): parada num desses, a leitura
@@ -491,8 +494,9 @@ static bool confere_obtida(const configuracao &config, const conferencia &c,
 		if (!cumpre(config, x, e))
 			return false;
 		if (vistas != nullptr && !x.regra.formas.empty())
-			*contraria = escolha_contraria(encaixa(x.regra, e.saida, folga::brancos).escolhas,
-						       sorteada, vistas);
+			*contraria = escolha_contraria(
+				encaixa(x.regra, e.saida, folga::brancos).escolhas, sorteada,
+				vistas);
 		return contraria->empty();
 	};
 	bool cumpriu = aceita(p, &f->contraria);
