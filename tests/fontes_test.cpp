@@ -18,6 +18,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <dirent.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -443,6 +444,83 @@ TEST(fontes, nao_compilou_e_veredicto_proprio)
 						    std::string("/aluno/"), std::string("/saida/")})
 			EXPECT_EQ(texto->find(proibido), std::string::npos) << proibido << "\n"
 									    << *texto;
+}
+
+// Os modulos de um aluno compilam uma vez por construcao e servem aos seus seis programas.
+// O que o compilador e o ligador dizem de um modulo chega a cada programa como se ele
+// compilasse tudo junto: o aviso e o erro do modulo, e o objeto dele nomeado como o
+// temporario que seria, nunca pelo nome do rascunho.
+TEST(fontes, mensagens_dos_modulos_como_compilados_juntos)
+{
+	PULA_SEM_ISOLAMENTO();
+	struct caso {
+		const char *nome;
+		const char *modulo; // de modulos_do_projeto
+		const char *a_mais;
+		bool compila;
+		std::vector<std::string> trechos; // no aviso, se compila; no erro, se nao
+	};
+	const caso casos[] = {
+		{"aviso_no_modulo",
+		 "letras/letras.cpp",
+		 "static int sem_uso(int x)\n{\n\tint y;\n\treturn x;\n}\n",
+		 true,
+		 {"letras.cpp: In function 'int sem_uso(int)':\n", "warning: unused variable 'y'"}},
+		{"erro_no_modulo",
+		 "ficha/ficha.cpp",
+		 "int quebrado( { }\n",
+		 false,
+		 {"ficha.cpp:", "error: expected ')' at end of input"}},
+		{"indefinido_no_modulo",
+		 "saida/saida.cpp",
+		 "void nunca();\nvoid chama()\n{\n\tnunca();\n}\n",
+		 false,
+		 {"saida.cpp:(.text+", "undefined reference to `nunca()'\n",
+		  "collect2: error: ld returned 1"}},
+		{"duplo_entre_modulos",
+		 "letras/letras.cpp",
+		 "int global_dupla = 1;\n",
+		 false,
+		 {"/usr/bin/ld: (temporário):(.data+0x0): multiple definition of `global_dupla'; "
+		  "(temporário):(.data+0x0): first defined here\n"}},
+	};
+	std::string turma = pasta_nova("modulos_juntos");
+	std::string pastas;
+	for (const caso &c : casos) {
+		std::string pasta = turma + "/" + c.nome;
+		ASSERT_EQ(mkdir(pasta.c_str(), 0755), 0);
+		poe_fontes_do_projeto(pasta);
+		std::string alvo = pasta + "/" + base(c.modulo);
+		escreve(alvo, le(alvo) + c.a_mais, 0644);
+		pastas += " '" + pasta + "'";
+	}
+	// O segundo modulo duplicado, noutro modulo: so o ligador ve os dois.
+	std::string outro = turma + "/duplo_entre_modulos/saida.cpp";
+	escreve(outro, le(outro) + "int global_dupla = 2;\n", 0644);
+
+	std::string json = raiz() + "/modulos_juntos.json";
+	resultado_confere r = roda_confere("--json '" + json + "'" + pastas,
+					   "XDG_CACHE_HOME='" + pasta_nova("cache_modulos") + "'");
+	EXPECT_EQ(r.status, 1) << r.relatorio;
+	std::string texto = le(json);
+	nlohmann::json j = nlohmann::json::parse(texto, nullptr, false);
+	ASSERT_FALSE(j.is_discarded()) << texto;
+	ASSERT_EQ(j["alunos"].size(), std::size(casos)) << texto;
+	for (size_t k = 0; k < std::size(casos); k++) {
+		const caso &c = casos[k];
+		const nlohmann::json &aluno = j["alunos"][k];
+		ASSERT_EQ(aluno["programas"].size(), todos_os_programas.size()) << texto;
+		for (const nlohmann::json &p : aluno["programas"]) {
+			SCOPED_TRACE(std::string(c.nome) + ": " + p["programa"].get<std::string>());
+			std::string dito = p[c.compila ? "avisos_do_compilador" : "problema"];
+			EXPECT_EQ(p["veredito"] == "não compilou", !c.compila) << p.dump(1);
+			for (const std::string &t : c.trechos)
+				EXPECT_NE(dito.find(t), std::string::npos) << t << "\n---\n"
+									   << dito;
+		}
+	}
+	for (const char *rascunho : {"modulo-", "/saida", ".o:", ".o'"})
+		EXPECT_EQ(texto.find(rascunho), std::string::npos) << rascunho << "\n" << texto;
 }
 
 // Com --sem-isolamento os fontes tambem se compilam, soltos.

@@ -324,7 +324,18 @@ struct trabalho {
 	std::string mensagens;
 	std::string executavel; // o arquivo no cache
 	std::string copia;      // a copia da raiz que o compilador ve
+	const fonte_achado *fonte = nullptr;
+	// Com os modulos ja compilados uma vez para o aluno: os argumentos que ligam os objetos,
+	// e os objetos, na ordem dos modulos. Vazios, compila tudo com os argumentos.
+	std::vector<std::string> com_objetos;
+	std::vector<std::string> objetos;
 };
+
+// O nome, na pasta de saida, do objeto de um modulo ja compilado.
+static std::string nome_do_objeto(size_t i)
+{
+	return "modulo-" + std::to_string(i) + ".o";
+}
 
 // Num arquivo de uma entrada do cache: sempre novo, nunca por um link.
 static como_gravar novo_no_cache(mode_t modo)
@@ -379,13 +390,28 @@ static std::string motivo_do_fim(const execucao &e)
 	p.argumentos = t.argumentos;
 	p.pasta_do_aluno = t.copia;
 	p.pasta_de_saida = saida;
+	// Os objetos dos modulos vao a pasta de saida; faltando um, compila tudo.
+	bool objetos = !t.objetos.empty();
+	for (size_t i = 0; objetos && i < t.objetos.size(); i++) {
+		std::string bytes;
+		objetos =
+			le_arquivo(t.objetos[i], &bytes, maior_executavel, false) &&
+			grava_arquivo(saida + "/" + nome_do_objeto(i), bytes, novo_no_cache(0644));
+	}
+	if (objetos)
+		p.argumentos = t.com_objetos;
 
 	p.entrada = t.entrada;
 	p.limites = limites_de_compilacao;
 	execucao e = roda_ferramenta(p, isolado);
 	std::string motivo = motivo_do_fim(e);
+	std::string texto = e.erro + e.saida;
+	// O ligador nomeia o objeto de um modulo como o temporario que ele seria compilado junto.
+	for (size_t i = 0; objetos && i < t.objetos.size(); i++)
+		for (const std::string &pasta : {std::string(pasta_de_saida_isolada), saida})
+			troca_tudo(&texto, pasta + "/" + nome_do_objeto(i), "(temporário)");
 	std::string mensagens = limpa_mensagens(
-		e.erro + e.saida, {pasta_do_aluno_isolada, pasta_de_saida_isolada, t.copia, saida},
+		texto, {pasta_do_aluno_isolada, pasta_de_saida_isolada, t.copia, saida},
 		linhas_guardadas, false);
 	std::string executavel;
 	bool tem = motivo.empty() && e.status == 0 &&
@@ -531,8 +557,33 @@ struct compilando {
 	std::string id_c;
 	std::map<std::string, std::string> hashes; // de cada raiz
 	std::map<std::string, std::string> copias; // de cada raiz, para o compilador
+	std::string objetos;                       // o rascunho dos modulos compilados
 	std::string erro;
 };
+
+// A chave do trabalho no cache: o compilador, os argumentos, a entrada e os arquivos da raiz.
+static std::string chave_de(compilando *z, const trabalho &t)
+{
+	auto achado = z->hashes.find(t.raiz);
+	if (achado == z->hashes.end()) {
+		struct sha256_ctx h;
+		sha256_init(&h);
+		int entradas = 0;
+		junta_pasta(&h, t.raiz, "", &entradas);
+		achado = z->hashes.emplace(t.raiz, hexa(&h)).first;
+	}
+	bool em_c = t.fonte != nullptr ? t.fonte->em_c : false;
+	struct sha256_ctx h;
+	sha256_init(&h);
+	junta_ao_hash(&h, versao_do_cache);
+	junta_ao_hash(&h, em_c ? z->id_c : z->id_cpp);
+	for (const std::string &a : t.argumentos)
+		junta_ao_hash(&h, a);
+	junta_ao_hash(&h, t.entrada);
+	junta_ao_hash(&h, t.pasta);
+	junta_ao_hash(&h, achado->second);
+	return hexa(&h);
+}
 
 static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 				 const fonte_achado &f, construcao k)
@@ -552,35 +603,106 @@ static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 	t.argumentos.insert(t.argumentos.end(), {"-x", f.em_c ? "c" : "c++"});
 	// Da pasta do aluno, com os caminhos dali: as mensagens saem relativas a ela.
 	auto dali = [&](const std::string &n) { return f.pasta.empty() ? n : f.pasta + "/" + n; };
+	t.fonte = &f;
 	t.argumentos.push_back(dali(f.principal));
-	for (const std::string &m : f.modulos)
-		t.argumentos.push_back(dali(m));
+	t.com_objetos = t.argumentos;
+	t.com_objetos.insert(t.com_objetos.end(), {"-x", "none"});
+	for (size_t i = 0; i < f.modulos.size(); i++) {
+		t.argumentos.push_back(dali(f.modulos[i]));
+		t.com_objetos.push_back(std::string(pasta_de_saida_isolada) + "/" +
+					nome_do_objeto(i));
+	}
 	if (k == construcao::sanitizada) {
+		std::vector<std::string> envolve;
 		if (!f.em_c)
 			for (const char *e : envoltorios)
-				t.argumentos.push_back(std::string("-Wl,--wrap=") + e);
-		t.argumentos.insert(t.argumentos.end(), {"-x", f.em_c ? "c" : "c++", "-"});
+				envolve.push_back(std::string("-Wl,--wrap=") + e);
+		envolve.insert(envolve.end(), {"-x", f.em_c ? "c" : "c++", "-"});
+		for (std::vector<std::string> *a : {&t.argumentos, &t.com_objetos})
+			a->insert(a->end(), envolve.begin(), envolve.end());
 		t.entrada = f.em_c ? envoltorio_c : envoltorio_cpp;
 	}
-	auto achado = z->hashes.find(f.raiz);
-	if (achado == z->hashes.end()) {
-		struct sha256_ctx h;
-		sha256_init(&h);
-		int entradas = 0;
-		junta_pasta(&h, f.raiz, "", &entradas);
-		achado = z->hashes.emplace(f.raiz, hexa(&h)).first;
-	}
-	struct sha256_ctx h;
-	sha256_init(&h);
-	junta_ao_hash(&h, versao_do_cache);
-	junta_ao_hash(&h, f.em_c ? z->id_c : z->id_cpp);
-	for (const std::string &a : t.argumentos)
-		junta_ao_hash(&h, a);
-	junta_ao_hash(&h, t.entrada);
-	junta_ao_hash(&h, t.pasta);
-	junta_ao_hash(&h, achado->second);
-	t.chave = hexa(&h);
+	t.chave = chave_de(z, t);
 	return t;
+}
+
+// O modulo de um programa compilado sozinho, num objeto: os programas do aluno que o usam
+// ligam o mesmo objeto, em vez de o compilar cada um.
+static trabalho prepara_modulo(compilando *z, const trabalho &programa, size_t modulo)
+{
+	const fonte_achado &f = *programa.fonte;
+	trabalho t;
+	t.aluno = programa.aluno;
+	t.programa = programa.programa;
+	t.k = programa.k;
+	t.raiz = f.raiz;
+	t.pasta = f.pasta;
+	t.copia = programa.copia;
+	t.fonte = programa.fonte;
+	t.argumentos = comando(*z->o, f.em_c ? z->c : z->cpp, f.em_c);
+	std::vector<std::string> mais = opcoes_de(programa.k);
+	t.argumentos.insert(t.argumentos.end(), mais.begin(), mais.end());
+	const std::string &m = f.modulos[modulo];
+	t.argumentos.insert(t.argumentos.end(),
+			    {"-c", "-o", std::string(pasta_de_saida_isolada) + "/programa", "-x",
+			     f.em_c ? "c" : "c++", f.pasta.empty() ? m : f.pasta + "/" + m});
+	t.chave = chave_de(z, t);
+	return t;
+}
+
+// Um modulo serve ao programa se compilou sem dizer nada: com um aviso ou um erro, o
+// programa compila tudo junto, e as mensagens saem como o compilador as da.
+static bool modulo_limpo(const trabalho &m)
+{
+	return m.motivo.empty() && m.status == 0 && m.mensagens.empty() && !m.executavel.empty();
+}
+
+// Compila uma vez, num rascunho, cada modulo que algum programa sem cache usa, e da a esses
+// programas os objetos dos modulos limpos.
+static void compila_modulos(compilando *z, std::vector<trabalho *> &programas,
+			    std::vector<std::string> *pastas)
+{
+	std::vector<trabalho> modulos;
+	std::map<std::string, size_t> pela_chave;
+	std::vector<std::vector<size_t>> de_cada(programas.size());
+	for (size_t i = 0; i < programas.size(); i++) {
+		trabalho &t = *programas[i];
+		struct stat st;
+		if (t.fonte == nullptr || t.fonte->modulos.empty() ||
+		    stat((z->cache + "/" + t.chave + "/status").c_str(), &st) == 0)
+			continue;
+		for (size_t m = 0; m < t.fonte->modulos.size(); m++) {
+			trabalho modulo = prepara_modulo(z, t, m);
+			auto [it, novo] = pela_chave.emplace(modulo.chave, modulos.size());
+			if (novo)
+				modulos.push_back(std::move(modulo));
+			de_cada[i].push_back(it->second);
+		}
+	}
+	if (modulos.empty())
+		return;
+	if (z->objetos.empty()) {
+		const char *tmp = std::getenv("TMPDIR");
+		std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
+				"/confere-objetos-XXXXXX";
+		if (mkdtemp(m.data()) == nullptr)
+			return;
+		z->objetos = m;
+		pastas->push_back(m);
+	}
+	std::vector<trabalho *> todos;
+	for (trabalho &m : modulos)
+		todos.push_back(&m);
+	faz(todos, z->objetos, z->o->isolado);
+	for (size_t i = 0; i < programas.size(); i++) {
+		bool limpos = !de_cada[i].empty();
+		for (size_t m : de_cada[i])
+			limpos = limpos && modulo_limpo(modulos[m]);
+		if (!limpos)
+			continue;
+		for (size_t m : de_cada[i])
+			programas[i]->objetos.push_back(modulos[m].executavel);
+	}
 }
 
 // Copia cada raiz que algum trabalho sem cache vai compilar, uma vez so.
@@ -615,6 +737,7 @@ static void compila_todos(compilando *z, std::vector<trabalho> *trabalhos,
 		else if (t.motivo.empty())
 			validos.push_back(&t);
 	}
+	compila_modulos(z, validos, pastas);
 	faz(validos, z->cache, z->o->isolado);
 }
 
