@@ -498,8 +498,11 @@ TEST(fontes, mensagens_dos_modulos_como_compilados_juntos)
 	std::string outro = turma + "/duplo_entre_modulos/saida.cpp";
 	escreve(outro, le(outro) + "int global_dupla = 2;\n", 0644);
 
+	// Dois programas bastam: um que usa o modulo mudado, e um que so o liga.
 	std::string json = raiz() + "/modulos_juntos.json";
-	resultado_confere r = roda_confere("--json '" + json + "'" + pastas,
+	resultado_confere r = roda_confere("--programa maiusculas_simples --programa ficha_pessoal "
+					   "--json '" +
+						   json + "'" + pastas,
 					   "XDG_CACHE_HOME='" + pasta_nova("cache_modulos") + "'");
 	EXPECT_EQ(r.status, 1) << r.relatorio;
 	std::string texto = le(json);
@@ -509,7 +512,7 @@ TEST(fontes, mensagens_dos_modulos_como_compilados_juntos)
 	for (size_t k = 0; k < std::size(casos); k++) {
 		const caso &c = casos[k];
 		const nlohmann::json &aluno = j["alunos"][k];
-		ASSERT_EQ(aluno["programas"].size(), todos_os_programas.size()) << texto;
+		ASSERT_EQ(aluno["programas"].size(), 2u) << texto;
 		for (const nlohmann::json &p : aluno["programas"]) {
 			SCOPED_TRACE(std::string(c.nome) + ": " + p["programa"].get<std::string>());
 			std::string dito = p[c.compila ? "avisos_do_compilador" : "problema"];
