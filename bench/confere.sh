@@ -9,7 +9,8 @@
 #   "2 vezes uma pasta"; onde nao bastam (uma pasta sozinha ja ocupa uns quatro nucleos),
 #   nenhuma turma cabe nisso, e a meta passa a ser nao desperdicar os nucleos;
 # - a turma de 30 pelos fontes em ate 1 minuto com 15 nucleos ou mais; com menos, o mesmo
-#   tanto de CPU por nucleo (60 s vezes 15 / nucleos): sao uns 720 compiladores rodados.
+#   tanto de CPU por nucleo (60 s vezes 15 / nucleos): sao 720 programas ligados (quatro
+#   construcoes de cada), com os modulos de cada aluno compilados uma vez por construcao.
 #   A maquina e dividida com outros: vale a melhor de duas rodadas, cada uma com o cache
 #   vazio. A meta so avisa; a CI reprova acima do dobro do limite de antes (2 minutos, 240 s
 #   com 15 nucleos), que nenhuma maquina ocupada alcanca com um confere bom.
