@@ -546,6 +546,15 @@ static bool poe(const std::string &de, const std::string &pasta, const std::stri
 	return grava_arquivo(para, bytes, como);
 }
 
+// Uma pasta nova no TMPDIR, so desta chamada; vazia se nao deu.
+static std::string pasta_temporaria(const std::string &nome)
+{
+	const char *tmp = std::getenv("TMPDIR");
+	std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + nome +
+			"-XXXXXX";
+	return mkdtemp(m.data()) != nullptr ? m : "";
+}
+
 // ---- a turma ----
 
 struct compilando {
@@ -682,13 +691,10 @@ static void compila_modulos(compilando *z, std::vector<trabalho *> &programas,
 	if (modulos.empty())
 		return;
 	if (z->objetos.empty()) {
-		const char *tmp = std::getenv("TMPDIR");
-		std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-				"/confere-objetos-XXXXXX";
-		if (mkdtemp(m.data()) == nullptr)
+		z->objetos = pasta_temporaria("confere-objetos");
+		if (z->objetos.empty())
 			return;
-		z->objetos = m;
-		pastas->push_back(m);
+		pastas->push_back(z->objetos);
 	}
 	std::vector<trabalho *> todos;
 	for (trabalho &m : modulos)
@@ -807,11 +813,11 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 	z.cache = pasta_do_cache();
 	if (z.cache.empty() || !cria_pastas(z.cache, 0700)) {
 		// Sem onde guardar, um cache so desta chamada.
-		const char *tmp = std::getenv("TMPDIR");
-		std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-				"/confere-cache-XXXXXX";
-		z.cache = mkdtemp(m.data()) != nullptr ? m : "/tmp";
-		r.pastas.push_back(z.cache);
+		z.cache = pasta_temporaria("confere-cache");
+		if (z.cache.empty())
+			z.cache = "/tmp";
+		else
+			r.pastas.push_back(z.cache);
 	}
 
 	std::vector<trabalho> padroes;
