@@ -80,3 +80,9 @@ std::string pasta_temporaria()
 	const char *t = std::getenv("TMPDIR");
 	return t != nullptr && t[0] != '\0' ? t : "/tmp";
 }
+
+std::string pasta_temporaria_nova(const std::string &nome)
+{
+	std::string modelo = pasta_temporaria() + "/" + nome + "-XXXXXX";
+	return mkdtemp(modelo.data()) != nullptr ? modelo : "";
+}

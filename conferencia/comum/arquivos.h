@@ -37,4 +37,7 @@ void apaga_pasta(const std::string &caminho);
 // A pasta dos temporarios: o TMPDIR, ou /tmp.
 std::string pasta_temporaria();
 
+// Uma pasta nova na dos temporarios, NOME-XXXXXX, so de quem a cria (0700); vazio se nao deu.
+std::string pasta_temporaria_nova(const std::string &nome);
+
 #endif

@@ -546,15 +546,6 @@ static bool poe(const std::string &de, const std::string &pasta, const std::stri
 	return grava_arquivo(para, bytes, como);
 }
 
-// Uma pasta nova no TMPDIR, so desta chamada; vazia se nao deu.
-static std::string pasta_temporaria(const std::string &nome)
-{
-	const char *tmp = std::getenv("TMPDIR");
-	std::string m = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + nome +
-			"-XXXXXX";
-	return mkdtemp(m.data()) != nullptr ? m : "";
-}
-
 // ---- a turma ----
 
 struct compilando {
@@ -581,11 +572,10 @@ static std::string chave_de(compilando *z, const trabalho &t)
 		junta_pasta(&h, t.raiz, "", &entradas);
 		achado = z->hashes.emplace(t.raiz, hexa(&h)).first;
 	}
-	bool em_c = t.fonte != nullptr ? t.fonte->em_c : false;
 	struct sha256_ctx h;
 	sha256_init(&h);
 	junta_ao_hash(&h, versao_do_cache);
-	junta_ao_hash(&h, em_c ? z->id_c : z->id_cpp);
+	junta_ao_hash(&h, t.fonte->em_c ? z->id_c : z->id_cpp);
 	for (const std::string &a : t.argumentos)
 		junta_ao_hash(&h, a);
 	junta_ao_hash(&h, t.entrada);
@@ -594,8 +584,10 @@ static std::string chave_de(compilando *z, const trabalho &t)
 	return hexa(&h);
 }
 
-static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
-				 const fonte_achado &f, construcao k)
+// Um trabalho da construcao dada sobre os fontes achados: o compilador, as opcoes da
+// construcao, e o resto dos argumentos por fazer.
+static trabalho comeca_trabalho(compilando *z, size_t aluno, size_t programa, const fonte_achado &f,
+				construcao k)
 {
 	trabalho t;
 	t.aluno = aluno;
@@ -603,16 +595,23 @@ static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 	t.k = k;
 	t.raiz = f.raiz;
 	t.pasta = f.pasta;
+	t.fonte = &f;
 	t.argumentos = comando(*z->o, f.em_c ? z->c : z->cpp, f.em_c);
 	std::vector<std::string> mais = opcoes_de(k);
 	t.argumentos.insert(t.argumentos.end(), mais.begin(), mais.end());
+	return t;
+}
+
+static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
+				 const fonte_achado &f, construcao k)
+{
+	trabalho t = comeca_trabalho(z, aluno, programa, f, k);
 	t.argumentos.emplace_back("-o");
 	t.argumentos.push_back(std::string(pasta_de_saida_isolada) + "/programa");
 	// A lingua vem da extensao sem caixa (um .C e C), e nao da do compilador (C++).
 	t.argumentos.insert(t.argumentos.end(), {"-x", f.em_c ? "c" : "c++"});
 	// Da pasta do aluno, com os caminhos dali: as mensagens saem relativas a ela.
 	auto dali = [&](const std::string &n) { return f.pasta.empty() ? n : f.pasta + "/" + n; };
-	t.fonte = &f;
 	t.argumentos.push_back(dali(f.principal));
 	t.com_objetos = t.argumentos;
 	t.com_objetos.insert(t.com_objetos.end(), {"-x", "none"});
@@ -640,17 +639,8 @@ static trabalho prepara_trabalho(compilando *z, size_t aluno, size_t programa,
 static trabalho prepara_modulo(compilando *z, const trabalho &programa, size_t modulo)
 {
 	const fonte_achado &f = *programa.fonte;
-	trabalho t;
-	t.aluno = programa.aluno;
-	t.programa = programa.programa;
-	t.k = programa.k;
-	t.raiz = f.raiz;
-	t.pasta = f.pasta;
+	trabalho t = comeca_trabalho(z, programa.aluno, programa.programa, f, programa.k);
 	t.copia = programa.copia;
-	t.fonte = programa.fonte;
-	t.argumentos = comando(*z->o, f.em_c ? z->c : z->cpp, f.em_c);
-	std::vector<std::string> mais = opcoes_de(programa.k);
-	t.argumentos.insert(t.argumentos.end(), mais.begin(), mais.end());
 	const std::string &m = f.modulos[modulo];
 	t.argumentos.insert(t.argumentos.end(),
 			    {"-c", "-o", std::string(pasta_de_saida_isolada) + "/programa", "-x",
@@ -675,10 +665,9 @@ static void compila_modulos(compilando *z, std::vector<trabalho *> &programas,
 	std::map<std::string, size_t> pela_chave;
 	std::vector<std::vector<size_t>> de_cada(programas.size());
 	for (size_t i = 0; i < programas.size(); i++) {
+		// So o que o cache nao tem ganhou uma copia da raiz para o compilador.
 		trabalho &t = *programas[i];
-		struct stat st;
-		if (t.fonte == nullptr || t.fonte->modulos.empty() ||
-		    stat((z->cache + "/" + t.chave + "/status").c_str(), &st) == 0)
+		if (t.copia.empty() || t.fonte->modulos.empty())
 			continue;
 		for (size_t m = 0; m < t.fonte->modulos.size(); m++) {
 			trabalho modulo = prepara_modulo(z, t, m);
@@ -691,7 +680,7 @@ static void compila_modulos(compilando *z, std::vector<trabalho *> &programas,
 	if (modulos.empty())
 		return;
 	if (z->objetos.empty()) {
-		z->objetos = pasta_temporaria("confere-objetos");
+		z->objetos = pasta_temporaria_nova("confere-objetos");
 		if (z->objetos.empty())
 			return;
 		pastas->push_back(z->objetos);
@@ -813,7 +802,7 @@ turma_compilada compila_turma(const std::vector<aluno> &alunos, const opcoes_de_
 	z.cache = pasta_do_cache();
 	if (z.cache.empty() || !cria_pastas(z.cache, 0700)) {
 		// Sem onde guardar, um cache so desta chamada.
-		z.cache = pasta_temporaria("confere-cache");
+		z.cache = pasta_temporaria_nova("confere-cache");
 		if (z.cache.empty())
 			z.cache = "/tmp";
 		else

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <archive.h>
@@ -15,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "arquivos.h"
 #include "isolamento.h"
 #include "processo.h"
 
@@ -350,12 +350,9 @@ struct leitura {
 static std::string pasta_nova(leitura *l, const std::string &tipo)
 {
 	if (l->t.rascunho.empty()) {
-		const char *t = std::getenv("TMPDIR");
-		std::string modelo = std::string(t != nullptr && t[0] != '\0' ? t : "/tmp") +
-				     "/confere-entrega-XXXXXX";
-		if (mkdtemp(modelo.data()) == nullptr)
+		l->t.rascunho = pasta_temporaria_nova("confere-entrega");
+		if (l->t.rascunho.empty())
 			return "";
-		l->t.rascunho = modelo;
 	}
 	return l->t.rascunho + "/" + tipo + "-" + std::to_string(++l->pastas_novas);
 }

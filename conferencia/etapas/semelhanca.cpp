@@ -53,15 +53,6 @@ static bool junta_fonte(const programa_achado &p, std::string *texto,
 	return texto->size() <= bytes_de_fonte_comparados;
 }
 
-// Uma pasta nova, so de quem confere, para os textos que o sim le.
-static std::string pasta_de_rascunho()
-{
-	const char *t = std::getenv("TMPDIR");
-	std::string modelo = std::string(t != nullptr && t[0] != '\0' ? t : "/tmp") +
-			     "/confere-semelhanca-XXXXXX";
-	return mkdtemp(modelo.data()) != nullptr ? modelo : "";
-}
-
 static void apaga(const std::string &pasta, const std::vector<std::string> &nomes)
 {
 	for (const std::string &n : nomes)
@@ -221,7 +212,8 @@ static std::vector<par_semelhante>
 compara_programa(const std::string &sim, const std::vector<fonte_lido> &fontes,
 		 const std::string &modelo, const opcoes_de_semelhanca &o, std::string *erro)
 {
-	std::string pasta = pasta_de_rascunho();
+	// Os textos que o sim le, numa pasta so de quem confere.
+	std::string pasta = pasta_temporaria_nova("confere-semelhanca");
 	if (pasta.empty()) {
 		*erro = "não deu para criar uma pasta temporária";
 		return {};

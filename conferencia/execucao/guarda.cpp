@@ -40,8 +40,8 @@ static void colhe_todos()
 
 int roda_guardado(int (*conferencia)(void *dados), void *dados)
 {
-	std::string pasta = pasta_temporaria() + "/confere-XXXXXX";
-	if (mkdtemp(pasta.data()) == nullptr)
+	std::string pasta = pasta_temporaria_nova("confere");
+	if (pasta.empty())
 		return -1;
 	// O usuario do isolamento atravessa a pasta, mas nao a lista.
 	chmod(pasta.c_str(), 0711);
