@@ -3,7 +3,9 @@
 # iguais, uma pasta em que os seis travam, e uma turma de 30 alunos que entrega os fontes
 # (compilada e conferida, com o cache vazio, e de novo depois que um aluno muda um fonte).
 # Metas:
-# - uma pasta em menos de 4 s, e a pasta travada em menos de 60 s;
+# - uma pasta em menos de 4 s, e a pasta travada em menos de 60 s. Numa maquina dividida,
+#   uma pasta sozinha chega a 3,4 s com todos os nucleos ocupados: a meta so avisa, e a CI
+#   reprova no dobro dela (8 s e 120 s);
 # - a turma de 12 em ate 2 vezes o maior de dois tempos: o de uma pasta, e o da CPU que a
 #   turma gasta dividida pelos nucleos. Onde os nucleos bastam para a turma toda, e o
 #   "2 vezes uma pasta"; onde nao bastam (uma pasta sozinha ja ocupa uns quatro nucleos),
@@ -90,8 +92,12 @@ printf '30 alunos pelos fontes   %6s s   %s s de CPU (meta: ate %s s; reprova ac
 	"$trinta" "$cpu_trinta" "$meta_trinta" "$((4 * meta_trinta))"
 printf 'de novo, um fonte mudado %6s s   (o cache guarda os outros)\n' "$de_novo"
 awk -v u="$uma" -v d="$doze" -v md="$meta_doze" -v t="$trava" -v f="$trinta" \
-	-v mf="$meta_trinta" 'BEGIN { exit !(u < 4 && d <= md && t < 60 && f <= 4 * mf) }' ||
-	{ echo "o confere passou de uma meta" >&2; exit 1; }
+	-v mf="$meta_trinta" 'BEGIN { exit !(u < 8 && d <= md && t < 120 && f <= 4 * mf) }' ||
+	{ echo "o confere passou de um limite da CI" >&2; exit 1; }
+awk -v u="$uma" 'BEGIN { exit !(u >= 4) }' &&
+	echo "aviso: uma pasta passou da meta, mas nao do limite da CI" >&2
+awk -v t="$trava" 'BEGIN { exit !(t >= 60) }' &&
+	echo "aviso: a pasta travada passou da meta, mas nao do limite da CI" >&2
 awk -v f="$trinta" -v mf="$meta_trinta" 'BEGIN { exit !(f > mf) }' &&
 	echo "aviso: a turma de 30 pelos fontes passou da meta, mas nao do limite da CI" >&2
 exit 0
